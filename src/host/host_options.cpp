@@ -1,0 +1,113 @@
+#include "host/host_options.h"
+
+#include <functional>
+
+namespace host {
+namespace {
+
+enum class Value { kNone, kRequired };
+
+struct FlagSpec {
+  const char* name;
+  Value value;
+  const char* help;
+  // Stores the flag; returns an empty string or the reason the value is bad.
+  std::function<std::string(HostOptions&, const std::string&)> store;
+  // False while the feature behind the flag is not part of this build.
+  bool available = true;
+};
+
+std::string SetString(std::string& field, const std::string& value) {
+  if (value.empty()) return "needs a value";
+  field = value;
+  return {};
+}
+
+const std::vector<FlagSpec>& Flags() {
+  static const std::vector<FlagSpec> flags{
+      {"help", Value::kNone, "show the host flags and exit",
+       [](HostOptions& o, const std::string&) { o.help = true; return std::string{}; }},
+      {"headless", Value::kNone, "no window and no audio device; screen and sound run in memory",
+       [](HostOptions& o, const std::string&) { o.headless = true; return std::string{}; }},
+      {"clock", Value::kRequired, "real|sim: the real clock, or simulated time for deterministic runs",
+       [](HostOptions& o, const std::string& v) {
+         if (v == "real") o.clock = pc::ClockMode::kReal;
+         else if (v == "sim") o.clock = pc::ClockMode::kSimulated;
+         else return std::string("expects real or sim");
+         return std::string{};
+       }},
+      {"machine", Value::kRequired, "FILE: the machine configuration (INI) to use",
+       [](HostOptions& o, const std::string& v) { return SetString(o.machine_file, v); }},
+      {"play", Value::kRequired, "PATH: load the song at host path PATH, play it to its end, then quit",
+       [](HostOptions& o, const std::string& v) { return SetString(o.play_path, v); }, false},
+      {"capture-midi", Value::kRequired, "FILE: log every byte leaving a virtual MIDI port",
+       [](HostOptions& o, const std::string& v) { return SetString(o.capture_midi_file, v); }, false},
+      {"wav", Value::kRequired, "FILE: record the audio output as 16-bit stereo WAV",
+       [](HostOptions& o, const std::string& v) { return SetString(o.wav_file, v); }, false},
+      {"script", Value::kRequired, "FILE: scripted keyboard, mouse and MIDI input with screenshots",
+       [](HostOptions& o, const std::string& v) { return SetString(o.script_file, v); }, false},
+      {"list-drivers", Value::kNone, "print the driver list of the start-up scan and exit",
+       [](HostOptions& o, const std::string&) { o.list_drivers = true; return std::string{}; }, false},
+      {"list-midi-ports", Value::kNone, "print the host's MIDI output and input ports and exit",
+       [](HostOptions& o, const std::string&) { o.list_midi_ports = true; return std::string{}; }, false},
+  };
+  return flags;
+}
+
+}  // namespace
+
+ParseResult ParseHostOptions(const std::vector<std::string>& arguments) {
+  HostOptions options;
+  ParseResult result;
+  std::size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    if (word.rfind("--", 0) != 0 || word.size() == 2) break;
+    const auto equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const bool has_value = equals != std::string::npos;
+    const std::string value = has_value ? word.substr(equals + 1) : std::string{};
+    const FlagSpec* spec = nullptr;
+    for (const auto& flag : Flags()) {
+      if (name == flag.name) spec = &flag;
+    }
+    if (!spec) {
+      result.error = "unknown flag --" + name + " (see --help)";
+      return result;
+    }
+    if (!spec->available) {
+      result.error = "--" + name + " is not available in this build";
+      return result;
+    }
+    if (spec->value == Value::kNone && has_value) {
+      result.error = "--" + name + " takes no value";
+      return result;
+    }
+    if (spec->value == Value::kRequired && !has_value) {
+      result.error = "--" + name + " needs a value: --" + name + "=...";
+      return result;
+    }
+    if (const std::string problem = spec->store(options, value); !problem.empty()) {
+      result.error = "--" + name + " " + problem;
+      return result;
+    }
+  }
+  // "--" on its own ends the host flags.
+  if (i < arguments.size() && arguments[i] == "--") ++i;
+  options.dos_arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  result.options = options;
+  return result;
+}
+
+std::string HostOptionsHelp() {
+  std::string text = "usage: seqdeck [host flags] [SEQDECK parameters]\n";
+  for (const auto& flag : Flags()) {
+    if (!flag.available) continue;
+    std::string left = std::string("  --") + flag.name + (flag.value == Value::kRequired ? "=VALUE" : "");
+    left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
+    text += left + flag.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace host

@@ -1,0 +1,258 @@
+#include "pc/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "pc/dos_error.h"
+#include "pc/dos_names.h"
+
+namespace pc {
+
+int DosErrorFromErrno(int host_errno, int fallback) {
+  switch (host_errno) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ENOTEMPTY: return kDosAccessDenied;
+    case EMFILE:
+    case ENFILE: return kDosTooManyOpenFiles;
+    case ENOMEM: return kDosNotEnoughMemory;
+    case EROFS: return kDosWriteProtected;
+    case ENOSPC: return kDosWriteError;
+    case EIO: return kDosGeneralFailure;
+    default: return fallback;
+  }
+}
+
+Dos::~Dos() {
+  for (auto& file : files_) {
+    if (file.fd >= 0) ::close(file.fd);
+  }
+}
+
+Dos::OpenFile* Dos::Lookup(int handle) {
+  if (handle < kFirstFileHandle || handle >= kMaxHandles) return nullptr;
+  OpenFile& file = files_[handle];
+  return file.fd >= 0 ? &file : nullptr;
+}
+
+int Dos::AllocateHandle(int fd, OpenMode mode, int& handle) {
+  for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
+    if (files_[h].fd < 0) {
+      files_[h] = OpenFile{fd, mode != OpenMode::kWrite, mode != OpenMode::kRead};
+      handle = h;
+      return kDosOk;
+    }
+  }
+  ::close(fd);
+  return kDosTooManyOpenFiles;
+}
+
+int Dos::Open(std::string_view path, OpenMode mode, int& handle) {
+  handle = -1;
+  const ResolvedPath target = drives_.Resolve(path, mode == OpenMode::kRead ? PathUse::kRead : PathUse::kWrite);
+  if (target.error) return target.error;
+  if (!target.exists) return kDosFileNotFound;
+  if (target.attributes & kAttrDirectory) return kDosAccessDenied;
+  const int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
+  const int fd = ::open(target.host_path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return AllocateHandle(fd, mode, handle);
+}
+
+int Dos::Create(std::string_view path, int& handle) {
+  handle = -1;
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
+  if (target.error) return target.error;
+  if (target.exists && (target.attributes & (kAttrDirectory | kAttrReadOnly))) return kDosAccessDenied;
+  const int fd = ::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return AllocateHandle(fd, OpenMode::kReadWrite, handle);
+}
+
+int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (!file->can_read) return kDosAccessDenied;
+  auto* out = static_cast<unsigned char*>(buffer);
+  while (got < count) {
+    const ssize_t n = ::read(file->fd, out + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return kDosReadError;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& written) {
+  written = 0;
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (!file->can_write) return kDosAccessDenied;
+  const auto* in = static_cast<const unsigned char*>(buffer);
+  while (written < count) {
+    const ssize_t n = ::write(file->fd, in + written, count - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 && errno == EROFS ? kDosWriteProtected : kDosWriteError;
+    written += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int Dos::Seek(int handle, std::uint32_t position) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (::lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) return kDosSeekError;
+  return kDosOk;
+}
+
+int Dos::Position(int handle, std::uint32_t& position) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  const off_t at = ::lseek(file->fd, 0, SEEK_CUR);
+  if (at < 0) return kDosSeekError;
+  position = static_cast<std::uint32_t>(at);
+  return kDosOk;
+}
+
+int Dos::Size(int handle, std::uint32_t& size) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  struct stat info{};
+  if (fstat(file->fd, &info) != 0) return kDosGeneralFailure;
+  size = static_cast<std::uint32_t>(std::min<long long>(info.st_size, 0xFFFFFFFFLL));
+  return kDosOk;
+}
+
+int Dos::Close(int handle) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  const int result = ::close(file->fd);
+  *file = OpenFile{};
+  return result == 0 ? kDosOk : kDosWriteError;
+}
+
+int Dos::FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search) {
+  search = SearchRec{};
+  std::string name_pattern;
+  const ResolvedPath dir = drives_.ResolveParent(pattern, name_pattern);
+  if (dir.error) return dir.error;
+  if (name_pattern.empty()) name_pattern = "*.*";
+
+  // Hidden, system and directory entries appear only when asked for.
+  const std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+  auto wanted = [&](const DosEntry& entry) {
+    return (entry.attributes & special & ~attribute_mask) == 0 && MatchesPattern(entry.dos_name, name_pattern);
+  };
+  if (!dir.dos_parts.empty()) {
+    for (const char* dots : {".", ".."}) {
+      DosEntry entry;
+      entry.dos_name = dots;
+      entry.attributes = kAttrDirectory;
+      if (wanted(entry)) search.pending.push_back(entry);
+    }
+  }
+  for (auto& entry : drives_.List(dir.host_path)) {
+    if (wanted(entry)) search.pending.push_back(std::move(entry));
+  }
+  return FindNext(search);
+}
+
+int Dos::FindNext(SearchRec& search) {
+  if (search.next >= search.pending.size()) return kDosNoMoreFiles;
+  const DosEntry& entry = search.pending[search.next++];
+  search.name = entry.dos_name;
+  search.attributes = entry.attributes;
+  search.size = entry.size;
+  search.packed_time = entry.packed_time;
+  return kDosOk;
+}
+
+int Dos::GetCurrentDir(char drive, std::string& directory) const {
+  if (drive == 0) drive = drives_.CurrentDrive();
+  drive = UpperAscii(std::string(1, drive))[0];
+  if (!drives_.IsMounted(drive)) return kDosInvalidDrive;
+  directory = std::string(1, drive) + ":" + drives_.CurrentDir(drive);
+  return kDosOk;
+}
+
+int Dos::MakeDir(std::string_view path) {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
+  if (target.error) return target.error == kDosFileNotFound ? kDosPathNotFound : target.error;
+  if (target.exists) return kDosAccessDenied;
+  if (::mkdir(target.host_path.c_str(), 0755) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return kDosOk;
+}
+
+int Dos::RemoveDir(std::string_view path) {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
+  if (target.error) return target.error == kDosFileNotFound ? kDosPathNotFound : target.error;
+  if (!target.exists || !(target.attributes & kAttrDirectory)) return kDosPathNotFound;
+  if (target.dos_parts.empty()) return kDosAccessDenied;
+  // DOS refuses to remove the current directory of its drive.
+  std::string removed;
+  for (const auto& part : target.dos_parts) removed += "\\" + part;
+  if (drives_.CurrentDir(target.drive) == removed) return 16;
+  if (::rmdir(target.host_path.c_str()) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return kDosOk;
+}
+
+int Dos::Delete(std::string_view path) {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
+  if (target.error) return target.error;
+  if (!target.exists) return kDosFileNotFound;
+  if (target.attributes & (kAttrDirectory | kAttrReadOnly)) return kDosAccessDenied;
+  if (::unlink(target.host_path.c_str()) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return kDosOk;
+}
+
+int Dos::Rename(std::string_view from, std::string_view to) {
+  const ResolvedPath source = drives_.Resolve(from, PathUse::kWrite);
+  if (source.error) return source.error;
+  if (!source.exists) return kDosFileNotFound;
+  const ResolvedPath target = drives_.Resolve(to, PathUse::kWrite);
+  if (target.error) return target.error == kDosFileNotFound ? kDosPathNotFound : target.error;
+  if (target.drive != source.drive) return kDosNotSameDevice;
+  if (target.exists) return kDosAccessDenied;
+  if (::rename(source.host_path.c_str(), target.host_path.c_str()) != 0) {
+    return DosErrorFromErrno(errno, kDosAccessDenied);
+  }
+  return kDosOk;
+}
+
+int Dos::GetAttributes(std::string_view path, std::uint8_t& attributes) {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
+  if (target.error) return target.error;
+  if (!target.exists) return kDosFileNotFound;
+  attributes = target.attributes;
+  return kDosOk;
+}
+
+std::int64_t Dos::DiskFree(char drive) const {
+  if (drive == 0) drive = drives_.CurrentDrive();
+  const std::string root = drives_.HostRoot(drive);
+  if (root.empty()) return -1;
+  struct statvfs info{};
+  if (statvfs(root.c_str(), &info) != 0) return -1;
+  const long double bytes = static_cast<long double>(info.f_bavail) * info.f_frsize;
+  return bytes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int64_t>(bytes);
+}
+
+std::string Dos::HostPath(std::string_view path, int& error) const {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
+  error = target.error ? target.error : (target.exists ? 0 : kDosFileNotFound);
+  return error ? std::string{} : target.host_path;
+}
+
+}  // namespace pc

@@ -1,0 +1,87 @@
+// DOS file and directory services. Every call returns 0 or a DOS error
+// number; nothing throws.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos_drives.h"
+
+namespace pc {
+
+// The state of one find first / find next search (the DOS transfer area).
+struct SearchRec {
+  std::string name;  // DOS name
+  std::uint8_t attributes = 0;
+  std::uint32_t size = 0;
+  std::uint32_t packed_time = 0;
+  // What the search still has to report.
+  std::vector<DosEntry> pending;
+  std::size_t next = 0;
+};
+
+enum class OpenMode { kRead, kWrite, kReadWrite };
+
+class Dos {
+ public:
+  static constexpr int kMaxHandles = 20;  // FILES=20; handles 0-4 are the standard devices
+  static constexpr int kFirstFileHandle = 5;
+
+  explicit Dos(DriveTable& drives) : drives_(drives) {}
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  int Open(std::string_view path, OpenMode mode, int& handle);
+  int Create(std::string_view path, int& handle);  // truncates an existing file
+  int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
+  int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
+  int Seek(int handle, std::uint32_t position);
+  int Position(int handle, std::uint32_t& position);
+  int Size(int handle, std::uint32_t& size);
+  int Close(int handle);
+
+  int FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search);
+  int FindNext(SearchRec& search);
+
+  char CurrentDrive() const { return drives_.CurrentDrive(); }
+  // Current directory with its drive, "C:\SONGS000"; drive 0 = current.
+  int GetCurrentDir(char drive, std::string& directory) const;
+  int ChangeDir(std::string_view path) { return drives_.ChangeDir(path); }
+  int MakeDir(std::string_view path);
+  int RemoveDir(std::string_view path);
+  int Delete(std::string_view path);
+  int Rename(std::string_view from, std::string_view to);
+  int GetAttributes(std::string_view path, std::uint8_t& attributes);
+
+  // Free bytes on a drive (0 = current), at most 2 GiB as DOS reports it;
+  // -1 for a drive that does not exist or is not ready.
+  std::int64_t DiskFree(char drive) const;
+
+  // The host path behind a DOS path, for the platform's own use (driver
+  // loading); empty with an error when it does not resolve.
+  std::string HostPath(std::string_view path, int& error) const;
+
+  DriveTable& Drives() { return drives_; }
+
+ private:
+  struct OpenFile {
+    int fd = -1;
+    bool can_read = false;
+    bool can_write = false;
+  };
+  OpenFile* Lookup(int handle);
+  int AllocateHandle(int fd, OpenMode mode, int& handle);
+
+  DriveTable& drives_;
+  std::array<OpenFile, kMaxHandles> files_{};
+};
+
+// Maps a host errno to the DOS error a caller would have seen.
+int DosErrorFromErrno(int host_errno, int fallback);
+
+}  // namespace pc
