@@ -1,0 +1,89 @@
+// Unit VQ_Drv: the host side of the driver contract. It scans the program
+// directory for driver modules, loads one at a time, hands it its settings
+// file, offers it the host services and unloads it again. The rest of SEQDECK
+// calls the current driver only through the entry variables below; when no
+// driver is loaded they point at the null driver.
+//
+// Set-up: VqDrvAttach(machine, our_dir) once before anything else (the shell
+// does it at start-up with OurDir); it runs InstallNullDriver.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "drivers/abi/qtdr_driver.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace drivers {
+
+// One entry of the driver list: LongName = the driver's Name, DosName = its
+// base name in lower case ("none" for the "[None]" entry).
+struct DriverListEntry {
+  std::string LongName;
+  std::string DosName;
+};
+
+// The current driver's entry points.
+extern MIDI_GetDevCapsType MIDI_GetDevCaps;
+extern MIDI_GetErrorType MIDI_GetError;
+extern MIDI_ReadConfigType MIDI_ReadConfig;
+extern MIDI_WriteConfigType MIDI_WriteConfig;
+extern MIDI_OpenType MIDI_Open;
+extern MIDI_CloseType MIDI_Close;
+extern MIDI_PutType MIDI_Put;
+extern MIDI_InitResourceType MIDI_InitResource;
+
+// Sorted by LongName (case-insensitive, equal names in scan order), with the
+// "[None]" entry inserted last by the same rule.
+extern std::vector<DriverListEntry> DriverList;
+extern std::uint8_t DriverNum;
+extern std::string DriverName;      // base name of the loaded driver, or "none"
+extern const void* DriverImage;     // the loaded module's image record, or nullptr
+extern std::uint16_t DriverImageSize;
+extern CapsType NoDriverCaps;
+extern TextType DriverErrorTitle;
+
+// Binds the unit to a machine and to the program directory (a DOS path such
+// as "C:\SEQDECK", OurDir of the shell) and installs the null driver. Any
+// loaded driver is unloaded first (without writing its settings).
+void VqDrvAttach(pc::Machine& machine, const std::string& our_dir);
+// Unloads a loaded driver without writing its settings and forgets the
+// machine (tests; program end uses CloseDriver).
+void VqDrvDetach();
+
+// The shortest output timer period a driver may use (CM_MAXSPEED); 500 by
+// default, set by the shell from the command line.
+void SetMaxSpeed(std::uint16_t clocks);
+
+void ReadDriverDir();
+std::uint8_t OpenDriver(const std::string& name);
+void CloseDriver();
+void InstallNullDriver();
+void ReadDriverSettings(const std::string& name);
+void WriteDriverSettings(const std::string& name);
+std::uint16_t DriverCallback(std::uint16_t msg, void* data);
+
+// Prints DriverList as "<DosName>\t<LongName>" lines in list order on the
+// console (the "[None]" entry as "none\t[None]"); for --list-drivers.
+void ListDrivers();
+
+// The requester messages of DriverCallback act on the topmost requester.
+// The GUI toolkit installs these hooks when it starts; until then (and
+// whenever a hook is null) the message does nothing.
+struct DriverRequesterHooks {
+  void (*close_topmost)() = nullptr;                          // CM_CLOSE_REQ
+  void (*open_error)(const ErrorType* error, TextType* title) = nullptr;  // CM_DRIVER_ERR
+  // CM_UNSEL_RADIO / CM_SEL_RADIO: set the three-state Status (1 or 0) and
+  // redraw the gadget in the topmost requester's window if it changed.
+  void (*set_radio)(GadgetType* gadget, std::uint8_t status) = nullptr;
+};
+void SetDriverRequesterHooks(const DriverRequesterHooks& hooks);
+
+// The PC service table handed to drivers, bound to the attached machine.
+const QtPcServicesType* DriverPcServices();
+
+}  // namespace drivers
