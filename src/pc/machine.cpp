@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <sys/prctl.h>
+
 #include <chrono>
 
 #include "pc/machine_devices.h"
@@ -151,6 +153,8 @@ void Machine::RunAsHardware(const std::function<void()>& action) {
 
 void Machine::InterruptThread() {
   interrupt_thread_id_ = std::this_thread::get_id();
+  // The kernel's default 50 us timer slack would be most of the lateness.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   for (;;) {
     scheduler_.SleepUntilDue(stop_);
     if (stop_) break;
