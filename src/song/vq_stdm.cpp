@@ -1,0 +1,353 @@
+#include "song/vq_stdm.h"
+
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "playback/tm_server.h"
+#include "song/song.h"
+
+namespace song {
+
+std::uint32_t STDM_TrackLen = 0;
+std::uint8_t STDM_Error = 0;
+std::int32_t NumDone = 0;
+bool ShowPerBar = false;
+PerBarProc STDM_PerBar = nullptr;
+
+namespace {
+
+struct StreamState {
+  int file = -1;  // STDM_File
+  std::array<std::uint8_t, STDM_BlockSize> buffer{};
+  std::size_t fill = 0;
+  std::size_t pos = 0;  // 0-based read position
+  bool end = false;
+  std::uint8_t running = 0;
+  std::uint32_t size = 0;
+};
+StreamState io;
+
+// Every block transfer runs with the timer server stopped, so that neither
+// playback nor the GUI ticker runs while DOS is busy.
+void TransferStopTimer() { playback::Stop_Timer(); }
+void TransferRestartTimer() { playback::Restart_Timer(); }
+
+bool FillBuffer() {
+  if (io.end || io.file < 0) return false;
+  pc::Dos& dos = SongMachine().dos();
+  std::size_t got = 0;
+  TransferStopTimer();
+  const int error = dos.Read(io.file, io.buffer.data(), STDM_BlockSize, got);
+  TransferRestartTimer();
+  if (error != 0 || got == 0) {
+    io.end = true;
+    io.fill = 0;
+    return false;
+  }
+  io.fill = got;
+  io.pos = 0;
+  if (got < STDM_BlockSize) io.end = true;
+  if (ShowPerBar && STDM_PerBar) {
+    std::uint32_t at = 0;
+    dos.Position(io.file, at);
+    STDM_PerBar(static_cast<std::int32_t>(io.size), static_cast<std::int32_t>(at));
+  }
+  return true;
+}
+
+inline bool GetByte(std::uint8_t& byte) {
+  if (io.pos >= io.fill && !FillBuffer()) return false;
+  byte = io.buffer[io.pos++];
+  return true;
+}
+
+bool GetBytes(std::uint8_t* out, std::size_t count) {
+  while (count > 0) {
+    if (io.pos >= io.fill && !FillBuffer()) return false;
+    const std::size_t n = std::min(count, io.fill - io.pos);
+    if (out) {
+      std::copy_n(io.buffer.data() + io.pos, n, out);
+      out += n;
+    }
+    io.pos += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool GetLong(std::uint32_t& value) {
+  std::uint8_t b[4];
+  if (!GetBytes(b, 4)) return false;
+  value = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+  return true;
+}
+
+bool GetWord(std::uint16_t& value) {
+  std::uint8_t b[2];
+  if (!GetBytes(b, 2)) return false;
+  value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+  return true;
+}
+
+// At most four bytes (28 bits), as the file format defines it; a longer
+// quantity is an invalid byte sequence, not a number to overflow.
+bool GetVarLen(std::uint32_t& value) {
+  std::uint8_t byte = 0;
+  value = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!GetByte(byte)) return false;
+    value = (value << 7) | (byte & 0x7F);
+    if (!(byte & 0x80)) return true;
+  }
+  return false;
+}
+
+bool GetDataByte(std::uint8_t& byte) { return GetByte(byte) && byte < 0x80; }
+
+// Reads `declared` bytes, keeping the first `keep` of them at `out`.
+bool GetBody(std::uint8_t* out, std::uint32_t declared, std::uint32_t keep) {
+  if (!GetBytes(out, keep)) return false;
+  return GetBytes(nullptr, declared - keep);
+}
+
+void Flush() {
+  if (io.fill == 0) return;
+  if (STDM_Error == 0 && io.file >= 0) {
+    pc::Dos& dos = SongMachine().dos();
+    std::size_t written = 0;
+    TransferStopTimer();
+    const int error = dos.Write(io.file, io.buffer.data(), io.fill, written);
+    TransferRestartTimer();
+    STDM_Error = static_cast<std::uint8_t>(error);
+    if (written == 0) STDM_Error = STDM_FULL;
+    else if (error == 0 && written < io.fill) STDM_Error = STDM_FULL;
+    if (STDM_Error != 0) {
+      dos.Close(io.file);
+      io.file = -1;
+    } else if (ShowPerBar && STDM_PerBar) {
+      STDM_PerBar(NEvents, NumDone);
+    }
+  }
+  io.fill = 0;
+}
+
+}  // namespace
+
+bool STDM_OpenSong(std::string_view file_name) {
+  if (io.file >= 0) STDM_Close();
+  io = StreamState{};
+  pc::Dos& dos = SongMachine().dos();
+  int handle = -1;
+  TransferStopTimer();
+  const int error = dos.Open(file_name, pc::OpenMode::kRead, handle);
+  if (!error) dos.Size(handle, io.size);
+  TransferRestartTimer();
+  if (error) return false;
+  io.file = handle;
+  return true;
+}
+
+bool STDM_GetHeader(HeaderType& header) {
+  std::uint32_t type = 0, length = 0;
+  std::uint16_t format = 0, tracks = 0, division = 0;
+  if (!GetLong(type) || !GetLong(length) || !GetWord(format) || !GetWord(tracks) || !GetWord(division))
+    return false;
+  header.HType = static_cast<std::int32_t>(type);
+  header.Length = static_cast<std::int32_t>(length);
+  header.Format = format;
+  header.Ntracks = tracks;
+  header.Division = static_cast<std::int16_t>(division);
+  return type == MThd;
+}
+
+bool STDM_GetTrack(TrackType& track) {
+  std::uint32_t type = 0, length = 0;
+  if (!GetLong(type) || !GetLong(length)) return false;
+  track.TType = static_cast<std::int32_t>(type);
+  track.Length = static_cast<std::int32_t>(length);
+  io.running = 0;
+  return type == MTrk;
+}
+
+bool STDM_GetEvent(EventType& event) {
+  std::uint32_t delta = 0;
+  if (!GetVarLen(delta) || !GetByte(event.Status)) return false;
+  event.Length = static_cast<std::int32_t>(delta);
+  const std::uint8_t status = event.Status;
+  if ((status >= 0x80 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF)) {
+    if (!GetDataByte(event.Data[1]) || !GetDataByte(event.Data[2])) return false;
+    event.DataLength = 2;
+    io.running = status;
+    return true;
+  }
+  if (status >= 0xC0 && status <= 0xDF) {
+    if (!GetDataByte(event.Data[1])) return false;
+    event.DataLength = 1;
+    io.running = status;
+    return true;
+  }
+  if (status == 0xF0 || status == 0xF7) {
+    std::uint32_t length = 0;
+    if (!GetVarLen(length)) return false;
+    event.Declared = length;
+    event.DataLength = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, 255));
+    return GetBody(&event.Data[1], length, event.DataLength);
+  }
+  if (status == 0xFF) {
+    std::uint32_t length = 0;
+    if (!GetByte(event.Data[1]) || !GetVarLen(length)) return false;
+    event.Declared = length;
+    const std::uint32_t keep = std::min<std::uint32_t>(length, 254);
+    event.DataLength = static_cast<std::uint8_t>(keep + 1);
+    return GetBody(&event.Data[2], length, keep);
+  }
+  if (status < 0x80) {
+    event.Data[1] = status;
+    event.Status = io.running;
+    const std::uint8_t run = io.running;
+    if ((run >= 0x80 && run <= 0xBF) || (run >= 0xE0 && run <= 0xEF)) {
+      if (!GetDataByte(event.Data[2])) return false;
+      event.DataLength = 2;
+    } else if (run >= 0xC0 && run <= 0xDF) {
+      event.DataLength = 1;
+    }
+    return true;
+  }
+  return false;
+}
+
+void STDM_Close() {
+  if (io.file >= 0) {
+    TransferStopTimer();
+    SongMachine().dos().Close(io.file);
+    TransferRestartTimer();
+  }
+  io.file = -1;
+  io.fill = 0;
+  io.pos = 0;
+}
+
+void STDM_NewSong(std::string_view file_name) {
+  if (io.file >= 0) STDM_Close();
+  io = StreamState{};
+  int handle = -1;
+  TransferStopTimer();
+  const int error = SongMachine().dos().Create(file_name, handle);
+  TransferRestartTimer();
+  STDM_Error = static_cast<std::uint8_t>(error);
+  STDM_TrackLen = 0;
+  if (!error) io.file = handle;
+}
+
+void STDM_PutByte(std::uint8_t byte) {
+  if (STDM_Error != 0) return;
+  if (io.fill == STDM_BlockSize) {
+    Flush();
+    if (STDM_Error != 0) return;
+  }
+  io.buffer[io.fill++] = byte;
+  ++STDM_TrackLen;
+}
+
+void STDM_PutWord(std::uint16_t word) {
+  STDM_PutByte(static_cast<std::uint8_t>(word >> 8));
+  STDM_PutByte(static_cast<std::uint8_t>(word));
+}
+
+void STDM_PutLong(std::uint32_t value) {
+  STDM_PutWord(static_cast<std::uint16_t>(value >> 16));
+  STDM_PutWord(static_cast<std::uint16_t>(value));
+}
+
+void STDM_PutVarLen(std::uint32_t value) {
+  value &= 0x0FFFFFFF;
+  std::uint8_t groups[4];
+  int n = 0;
+  do {
+    groups[n++] = static_cast<std::uint8_t>(value & 0x7F);
+    value >>= 7;
+  } while (value != 0);
+  while (n > 1) STDM_PutByte(static_cast<std::uint8_t>(groups[--n] | 0x80));
+  STDM_PutByte(groups[0]);
+}
+
+void STDM_WriteHeader(const HeaderType& header) {
+  STDM_PutLong(MThd);
+  STDM_PutLong(6);
+  STDM_PutWord(header.Format);
+  STDM_PutWord(header.Ntracks);
+  STDM_PutWord(static_cast<std::uint16_t>(header.Division));
+}
+
+void STDM_WriteTrack() {
+  STDM_PutLong(MTrk);
+  STDM_PutLong(0);
+  STDM_TrackLen = 0;
+  io.running = 0;
+}
+
+void STDM_PutEvent(const EventType& event) {
+  if (STDM_Error != 0) return;
+  STDM_PutVarLen(static_cast<std::uint32_t>(event.Length));
+  const std::uint8_t status = event.Status;
+  if ((status >= 0x80 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF)) {
+    if (status != io.running) {
+      STDM_PutByte(status);
+      io.running = status;
+    }
+    STDM_PutByte(event.Data[1]);
+    STDM_PutByte(event.Data[2]);
+  } else if (status >= 0xC0 && status <= 0xDF) {
+    if (status != io.running) {
+      STDM_PutByte(status);
+      io.running = status;
+    }
+    STDM_PutByte(event.Data[1]);
+  } else if (status == 0xF0 || status == 0xF7) {
+    STDM_PutByte(status);
+    STDM_PutVarLen(event.DataLength);
+    for (int i = 1; i <= event.DataLength; ++i) STDM_PutByte(event.Data[i]);
+    io.running = 0;
+  } else if (status == 0xFF) {
+    STDM_PutByte(0xFF);
+    STDM_PutByte(event.Data[1]);
+    STDM_PutVarLen(event.DataLength);
+    for (int i = 2; i <= event.DataLength + 1; ++i) STDM_PutByte(event.Data[i]);
+    io.running = 0;
+  }
+}
+
+void STDM_EOFWriteTrack() {
+  Flush();
+  if (STDM_Error != 0 || io.file < 0) return;
+  pc::Dos& dos = SongMachine().dos();
+  std::uint32_t at = 0;
+  TransferStopTimer();
+  int error = dos.Position(io.file, at);
+  if (!error) error = dos.Seek(io.file, at - STDM_TrackLen - 4);
+  std::uint8_t length[4] = {static_cast<std::uint8_t>(STDM_TrackLen >> 24),
+                            static_cast<std::uint8_t>(STDM_TrackLen >> 16),
+                            static_cast<std::uint8_t>(STDM_TrackLen >> 8), static_cast<std::uint8_t>(STDM_TrackLen)};
+  std::size_t written = 0;
+  if (!error) error = dos.Write(io.file, length, 4, written);
+  if (!error) error = dos.Seek(io.file, at);
+  TransferRestartTimer();
+  if (error) {
+    STDM_Error = static_cast<std::uint8_t>(error);
+    dos.Close(io.file);
+    io.file = -1;
+  }
+}
+
+void STDM_NewClose() {
+  Flush();
+  if (STDM_Error == 0 && io.file >= 0) {
+    TransferStopTimer();
+    const int error = SongMachine().dos().Close(io.file);
+    TransferRestartTimer();
+    if (error) STDM_Error = static_cast<std::uint8_t>(error);
+  }
+  io.file = -1;
+}
+
+}  // namespace song
