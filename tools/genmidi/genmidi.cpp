@@ -1,0 +1,219 @@
+// Converts an OPL2 General MIDI bank in the "#OPL_II#" layout into the FM
+// driver's patch table source: 157 records of 32 bytes, programs first, then
+// the drum sounds in the order of the driver's drum map.
+//
+//   genmidi GENMIDI OUTPUT.inc
+//
+// A few records are kept exactly as the driver has always had them; drum
+// sounds the bank lacks are borrowed from neighbours; sweeps and vibrato
+// are added where a patch needs movement to sound right.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBankInstruments = 175;
+constexpr int kBankRecord = 36;
+constexpr int kBankName = 32;
+constexpr int kFirstBankDrumKey = 35;
+constexpr int kLastBankDrumKey = 81;
+constexpr int kPatches = 157;
+constexpr int kDrumBase = 128;
+
+using Record = std::array<std::uint8_t, 32>;
+
+// Records the driver defines itself (bytes 0..21).
+struct FixedRecord {
+  int index;
+  std::array<std::uint8_t, 22> bytes;
+};
+constexpr FixedRecord kFixedRecords[] = {
+    {0, {0x13, 0x01, 0x60, 0x00, 0xF3, 0xE3, 0xF5, 0xF6, 0x00, 0x84, 0x81, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {1, {0x13, 0x01, 0xD5, 0x00, 0xF3, 0xD3, 0x30, 0x56, 0x08, 0x84, 0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {6, {0x07, 0x01, 0x93, 0x80, 0xF9, 0xE3, 0x13, 0xE7, 0x08, 0x85, 0x84, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {128, {0x80, 0x80, 0x00, 0x04, 0xFD, 0xF6, 0x0D, 0x06, 0x0E, 0x00, 0x00, 0x40, 0x01, 0x01, 0x00, 0x00, 0x04,
+           0x00, 0x18, 0x01, 0x00, 0x00}},
+    {129, {0x81, 0x82, 0x08, 0x00, 0xF1, 0xF7, 0x01, 0x07, 0x0E, 0x03, 0x00, 0x2A, 0x01, 0x01, 0x00, 0x00, 0x04,
+           0x00, 0x09, 0x01, 0x00, 0x3F}},
+    {132, {0xC4, 0x82, 0x08, 0x00, 0xFA, 0xF6, 0x0A, 0x15, 0x08, 0x01, 0x00, 0x32, 0x01, 0x03, 0x00, 0x00, 0x03,
+           0x00, 0x08, 0x01, 0x00, 0x00}},
+};
+
+struct Sweep {
+  int mode;
+  int limit;
+  int ticks;
+  int step;
+  bool down;
+};
+
+// Drum index -> the bank key its sound comes from. Where the drum map's own
+// keys have no usable sound in the bank (keys outside 35..81, silent
+// placeholders), a related sound is borrowed and retuned with `note`.
+struct DrumSource {
+  int index;
+  int key;
+  const char* name;
+  std::optional<int> note;
+  std::optional<Sweep> sweep;
+};
+const std::vector<DrumSource> kDrumSources = {
+    {2, 40, "Electric Snare", {}, {}},
+    {3, 37, "Side Stick", {}, {}},
+    {5, 48, "Hi-Mid Tom", {}, Sweep{1, 48, 0, 3, true}},
+    {6, 47, "Low-Mid Tom", {}, Sweep{1, 48, 0, 3, true}},
+    {7, 45, "Low Tom", {}, Sweep{1, 48, 0, 3, true}},
+    {8, 43, "High Floor Tom", {}, Sweep{1, 60, 0, 3, true}},
+    {9, 41, "Low Floor Tom", {}, Sweep{1, 60, 0, 3, true}},
+    {13, 42, "Closed Hi Hat", {}, {}},
+    {14, 39, "Scratch Push (from Hand Clap)", 72, Sweep{1, 120, 0, 12, false}},
+    {15, 39, "Scratch Pull (from Hand Clap)", 76, Sweep{1, 120, 0, 12, true}},
+    {16, 48, "Low Bongo (from Hi-Mid Tom)", 62, Sweep{1, 16, 0, 2, true}},
+    {17, 50, "High Bongo (from High Tom)", 69, Sweep{1, 16, 0, 2, true}},
+    {18, 35, "Acoustic Bass Drum", {}, {}},
+    {19, 44, "Pedal Hi-Hat", {}, {}},
+    {20, 80, "Mute Triangle", {}, {}},
+    {21, 81, "Open Triangle", {}, {}},
+    {22, 70, "Cabasa (from Maracas)", {}, {}},
+    {23, 70, "Maracas", {}, {}},
+    {24, 70, "Shaker (from Maracas)", 6, {}},
+    {25, 47, "Mute Hi Conga (from Low-Mid Tom)", 57, Sweep{1, 12, 0, 2, true}},
+    {26, 47, "Open Hi Conga (from Low-Mid Tom)", 55, Sweep{1, 12, 0, 2, true}},
+    {27, 45, "Low Conga (from Low Tom)", 50, Sweep{1, 12, 0, 2, true}},
+};
+
+// Programs that want their own vibrato (delay in vibrato steps, depth) or a sweep.
+struct ProgramMotion {
+  int program;
+  int vib_delay;
+  int vib_depth;
+  std::optional<Sweep> sweep;
+};
+const std::vector<ProgramMotion> kProgramMotion = {
+    {40, 40, 24, {}},  // violin
+    {41, 40, 24, {}},  // viola
+    {42, 40, 20, {}},  // cello
+    {52, 30, 16, {}},  // choir aahs
+    {53, 30, 16, {}},  // voice oohs
+    {54, 30, 16, {}},  // synth voice
+    {65, 50, 20, {}},  // alto sax
+    {66, 50, 20, {}},  // tenor sax
+    {68, 50, 16, {}},  // oboe
+    {73, 50, 16, {}},  // flute
+    {116, 0, 0, Sweep{1, 40, 0, 2, true}},    // taiko drum
+    {117, 0, 0, Sweep{1, 120, 0, 4, true}},   // melodic tom
+    {118, 0, 0, Sweep{1, 240, 0, 8, true}},   // synth drum
+    {119, 0, 0, Sweep{1, 343, 1, 4, false}},  // reverse cymbal
+    {123, 0, 63, {}},  // bird tweet
+    {124, 0, 40, {}},  // telephone ring
+    {125, 0, 24, {}},  // helicopter
+    {127, 0, 0, Sweep{1, 300, 0, 20, true}},  // gunshot
+};
+
+// The bank's first voice in the driver's record layout.
+Record Convert(const std::uint8_t* in, std::optional<int> note_override) {
+  const std::uint8_t* v = in + 4;
+  Record r{};
+  r[0] = v[0];
+  r[1] = v[7];
+  r[2] = static_cast<std::uint8_t>((v[4] & 0xC0) | (v[5] & 0x3F));
+  r[3] = static_cast<std::uint8_t>((v[11] & 0xC0) | (v[12] & 0x3F));
+  r[4] = v[1];
+  r[5] = v[8];
+  r[6] = v[2];
+  r[7] = v[9];
+  r[8] = v[6];
+  r[9] = v[3];
+  r[10] = v[10];
+  const int offset = static_cast<std::int16_t>(v[14] | (v[15] << 8));
+  if (in[0] & 1) {
+    int note = note_override ? *note_override : in[3] + offset;
+    note = note < 0 ? 0 : (note > 127 ? 127 : note);
+    r[11] = static_cast<std::uint8_t>(note);
+    r[12] = 1;
+  } else {
+    r[11] = static_cast<std::uint8_t>(offset & 0xFF);
+  }
+  return r;
+}
+
+void ApplySweep(Record& r, const Sweep& s) {
+  r[13] = static_cast<std::uint8_t>(s.mode);
+  r[14] = 0;
+  r[15] = static_cast<std::uint8_t>(s.limit & 0xFF);
+  r[16] = static_cast<std::uint8_t>(s.limit >> 8);
+  r[17] = static_cast<std::uint8_t>(s.ticks);
+  r[18] = static_cast<std::uint8_t>(s.step);
+  r[19] = s.down ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: genmidi GENMIDI OUTPUT.inc\n");
+    return 2;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  std::vector<std::uint8_t> bank((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::size_t expected = 8 + kBankInstruments * (kBankRecord + kBankName);
+  if (bank.size() != expected || std::string(bank.begin(), bank.begin() + 8) != "#OPL_II#") {
+    std::fprintf(stderr, "genmidi: %s is not an OPL_II bank of %zu bytes\n", argv[1], expected);
+    return 1;
+  }
+  auto instrument = [&](int i) { return bank.data() + 8 + i * kBankRecord; };
+  auto name = [&](int i) {
+    const char* p = reinterpret_cast<const char*>(bank.data() + 8 + kBankInstruments * kBankRecord + i * kBankName);
+    return std::string(p, strnlen(p, kBankName));
+  };
+
+  std::array<Record, kPatches> table{};
+  std::array<std::string, kPatches> names{};
+  for (int p = 0; p < 128; ++p) {
+    table[p] = Convert(instrument(p), {});
+    names[p] = name(p);
+  }
+  for (const ProgramMotion& m : kProgramMotion) {
+    table[m.program][20] = static_cast<std::uint8_t>(m.vib_delay);
+    table[m.program][21] = static_cast<std::uint8_t>(m.vib_depth);
+    if (m.sweep) ApplySweep(table[m.program], *m.sweep);
+  }
+  for (const DrumSource& d : kDrumSources) {
+    if (d.key < kFirstBankDrumKey || d.key > kLastBankDrumKey) return 1;
+    const int source = 128 + d.key - kFirstBankDrumKey;
+    table[kDrumBase + d.index] = Convert(instrument(source), d.note);
+    if (d.sweep) ApplySweep(table[kDrumBase + d.index], *d.sweep);
+    names[kDrumBase + d.index] = d.name;
+  }
+  for (int i = 0; i < kPatches; ++i) {
+    if (names[i].empty()) names[i] = "unused";
+  }
+  for (const FixedRecord& f : kFixedRecords) {
+    table[f.index] = Record{};
+    for (std::size_t b = 0; b < f.bytes.size(); ++b) table[f.index][b] = f.bytes[b];
+    names[f.index] += " (driver's own)";
+  }
+  names[kDrumBase + 0] = "Bass Drum (driver's own)";
+  names[kDrumBase + 1] = "Snare (driver's own)";
+  names[kDrumBase + 4] = "High Tom (driver's own)";
+
+  std::FILE* out = std::fopen(argv[2], "w");
+  if (out == nullptr) {
+    std::fprintf(stderr, "genmidi: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  std::fprintf(out, "// Generated by tools/genmidi from the Freedoom GENMIDI bank (see GENMIDI.LICENSE.txt). Do not edit.\n");
+  for (int i = 0; i < kPatches; ++i) {
+    std::fprintf(out, "{{");
+    for (int b = 0; b < 32; ++b) std::fprintf(out, "%s0x%02X", b ? ", " : "", table[i][b]);
+    std::fprintf(out, "}},  // %d %s\n", i, names[i].c_str());
+  }
+  return std::fclose(out) == 0 ? 0 : 1;
+}
