@@ -3,6 +3,7 @@
 #include <sys/prctl.h>
 
 #include <chrono>
+#include <ctime>
 
 #include "pc/machine_devices.h"
 
@@ -131,6 +132,26 @@ void Machine::Activity() {
     ++activity_epoch_;
   }
   activity_.notify_all();
+}
+
+void Machine::GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second,
+                      std::uint8_t& hundredths) const {
+  std::int64_t centis = 0;
+  if (Simulated()) {
+    centis = Now() / (kNsPerMs * 10);
+  } else {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000;
+    centis = ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 100 + ms / 10;
+  }
+  centis %= 24LL * 60 * 60 * 100;
+  hundredths = static_cast<std::uint8_t>(centis % 100);
+  second = static_cast<std::uint8_t>(centis / 100 % 60);
+  minute = static_cast<std::uint8_t>(centis / 6000 % 60);
+  hour = static_cast<std::uint8_t>(centis / 360000);
 }
 
 void Machine::RequestQuit() {

@@ -76,6 +76,9 @@ class Machine {
   bool QuitRequested() const { return quit_requested_.load(); }
 
   PcTime Now() const { return scheduler_.Now(); }
+  // Time of day (the DOS clock, the seed of random generators). Under the
+  // simulated clock it starts at midnight, so runs repeat exactly.
+  void GetTime(std::uint8_t& hour, std::uint8_t& minute, std::uint8_t& second, std::uint8_t& hundredths) const;
   bool Simulated() const { return scheduler_.Mode() == ClockMode::kSimulated; }
 
   // Devices, found by type.
