@@ -45,7 +45,7 @@ const std::vector<FlagSpec>& Flags() {
       {"wav", Value::kRequired, "FILE: record the audio output as 16-bit stereo WAV",
        [](HostOptions& o, const std::string& v) { return SetString(o.wav_file, v); }, false},
       {"script", Value::kRequired, "FILE: scripted keyboard, mouse and MIDI input with screenshots",
-       [](HostOptions& o, const std::string& v) { return SetString(o.script_file, v); }, false},
+       [](HostOptions& o, const std::string& v) { return SetString(o.script_file, v); }},
       {"list-drivers", Value::kNone, "print the driver list of the start-up scan and exit",
        [](HostOptions& o, const std::string&) { o.list_drivers = true; return std::string{}; }, false},
       {"list-midi-ports", Value::kNone, "print the host's MIDI output and input ports and exit",

@@ -1,20 +1,103 @@
+// Screen, keyboard, mouse and scripts: the window (or headless), the script
+// engine and the signals that ask the program to quit.
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "host/host_session.h"
+#include "host/script.h"
+#include "host/sdl_presenter.h"
 
 namespace host {
+namespace {
 
-// The window, keyboard, mouse and script bindings join here.
+struct VideoSession {
+  std::unique_ptr<Script> script;
+};
+
+std::mutex sessions_mutex;
+std::map<const pc::Machine*, VideoSession> sessions;
+
+volatile sig_atomic_t quit_signal = 0;
+
+void OnQuitSignal(int) { quit_signal = 1; }
+
+void InstallQuitSignals() {
+  struct sigaction action {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  // A second signal ends the process the ordinary way, should the program
+  // not come to an end.
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+}  // namespace
+
 void AttachVideoAndInput(pc::Machine& machine, const HostOptions& options) {
-  (void)machine;
-  (void)options;
+  VideoSession session;
+  if (!options.script_file.empty()) {
+    Script::LoadResult loaded = Script::Load(options.script_file);
+    if (!loaded.script) {
+      std::fprintf(stderr, "seqdeck: %s\n", loaded.error.c_str());
+      std::exit(kUsageExitCode);
+    }
+    session.script = std::move(loaded.script);
+    session.script->Start(machine);
+  }
+  std::lock_guard lock(sessions_mutex);
+  sessions[&machine] = std::move(session);
 }
 
 void RunMainThreadLoop(pc::Machine& machine, const HostOptions& options, const std::atomic<bool>& program_done) {
-  (void)machine;
-  (void)options;
-  while (!program_done.load()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  Script* script = nullptr;
+  {
+    std::lock_guard lock(sessions_mutex);
+    script = sessions[&machine].script.get();
+  }
+  quit_signal = 0;
+  InstallQuitSignals();
+
+  std::unique_ptr<SdlPresenter> window;
+  if (!options.headless) {
+    std::string why_not;
+    window = SdlPresenter::Open(machine, why_not);
+    if (!window) std::fprintf(stderr, "seqdeck: no display (%s); running headless\n", why_not.c_str());
+  }
+
+  // A script keeps the session alive after the program ended, so it can
+  // still look at the screen; its end (or quit) ends the run.
+  for (;;) {
+    if (quit_signal) {
+      quit_signal = 0;
+      machine.RequestQuit();
+    }
+    if (program_done.load() && (!script || script->Finished() || machine.QuitRequested())) break;
+    if (program_done.load() && machine.Simulated()) {
+      // Nobody else moves simulated time now.
+      machine.Wait();
+      if (window) window->RunOnce(0);
+      continue;
+    }
+    if (window) {
+      window->RunOnce(16);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  window.reset();
+  signal(SIGINT, SIG_DFL);
+  signal(SIGTERM, SIG_DFL);
+  // The script stays until the next session on this machine address: events
+  // it scheduled may still be pending until the machine stops.
 }
 
 }  // namespace host
