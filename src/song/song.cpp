@@ -42,6 +42,7 @@ void CreateSong(pvqsng& S) {
 }
 
 pvqsng NewSong(int N) {
+  if (N < 1 || N > MaxTracks) return nullptr;
   if (machine_->heap().TotalFree() < sizeof(vqsng) + static_cast<std::size_t>(N) * sizeof(vqstrk)) {
     SMF_MemError = true;
     return nullptr;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,18 +111,16 @@ inline std::vector<Stamped> ChannelEvents(const song::vqsng& s) {
 
 class SongTest : public ::testing::Test {
  protected:
-  SongTest() {
+  explicit SongTest(std::size_t heap_bytes = 64u << 20) {
     pc::MachineConfig config = pc::MachineConfig::Defaults();
     config.drives[2] = dir_.str();
-    config.heap_bytes = HeapBytes();
+    config.heap_bytes = heap_bytes;
     machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
     song::SongAttach(*machine_);
     song::DriverMode = song::MIDI_GM;
     Reset();
   }
   ~SongTest() override { song::DisposeIT(); }
-
-  virtual std::size_t HeapBytes() const { return 64u << 20; }
 
   // What the song reader does before each load.
   void Reset() {
@@ -145,8 +146,16 @@ class SongTest : public ::testing::Test {
     return song::SMF_Open(dos_path, song::SFEvent);
   }
 
+  // The host file behind a DOS name in C:\ (DOS creates names in its own case).
   Bytes Read(const std::string& name) const {
-    std::ifstream in(dir_.path() / name, std::ios::binary);
+    std::filesystem::path path = dir_.path() / name;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      const std::string host = entry.path().filename().string();
+      if (std::equal(host.begin(), host.end(), name.begin(), name.end(),
+                     [](char a, char b) { return std::toupper(a) == std::toupper(b); }))
+        path = entry.path();
+    }
+    std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
 
