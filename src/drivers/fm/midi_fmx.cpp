@@ -6,8 +6,6 @@
 
 namespace {
 
-QTDR_DRIVER_SIGNATURE();
-
 DriverImageType image_;
 
 // The chip's ports and the interrupt flag, through the host's PC services.
