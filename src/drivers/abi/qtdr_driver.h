@@ -119,6 +119,11 @@ QTDR_LAYOUT(DriverImageType, 176);
 
 typedef DriverImageType* (*QTDR_GetImageType)(void);
 
+/* The one function a driver exports:
+ *   QTDR_EXPORT DriverImageType* QTDR_GetImage(void) { return &image; }
+ * Modules are built with hidden visibility; only this symbol is exported. */
+#define QTDR_EXPORT QTDR_EXTERN_C __attribute__((visibility("default")))
+
 /* Marks a module as a driver: place once in one source file of the driver.
  * The section holds exactly the four signature bytes. */
 #define QTDR_DRIVER_SIGNATURE()                                                  \

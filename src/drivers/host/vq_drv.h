@@ -42,8 +42,11 @@ extern MIDI_InitResourceType MIDI_InitResource;
 extern std::vector<DriverListEntry> DriverList;
 extern std::uint8_t DriverNum;
 extern std::string DriverName;      // base name of the loaded driver, or "none"
-extern const void* DriverImage;     // the loaded module's image record, or nullptr
-extern std::uint16_t DriverImageSize;
+// The memory block holding the loaded file (file size + 16 bytes, taken from
+// the machine's heap), nullptr when none is loaded. The size is 32 bits
+// because a shared object is easily larger than 64 KiB.
+extern void* DriverImage;
+extern std::uint32_t DriverImageSize;
 extern CapsType NoDriverCaps;
 extern TextType DriverErrorTitle;
 
@@ -66,6 +69,15 @@ void InstallNullDriver();
 void ReadDriverSettings(const std::string& name);
 void WriteDriverSettings(const std::string& name);
 std::uint16_t DriverCallback(std::uint16_t msg, void* data);
+
+// The loaded driver's image record, nullptr when none is loaded.
+const DriverImageType* DriverImageRecord();
+
+// Start-up (ReadCFG): OpenDriver(name), then MIDI_Open(in_proc, host_data)
+// on whatever is in place (the null driver after a failed load). Tells which
+// ConfigError start-up sets (the shell sets it only while it is still Ok).
+enum class DriverStartResult { kOk, kDriverNotFound, kOutOfMemory, kDriverErr };
+DriverStartResult OpenConfiguredDriver(const std::string& name, MIDI_InProcType in_proc, std::uint16_t host_data);
 
 // Prints DriverList as "<DosName>\t<LongName>" lines in list order on the
 // console (the "[None]" entry as "none\t[None]"); for --list-drivers.
