@@ -47,7 +47,7 @@ const std::vector<FlagSpec>& Flags() {
       {"script", Value::kRequired, "FILE: scripted keyboard, mouse and MIDI input with screenshots",
        [](HostOptions& o, const std::string& v) { return SetString(o.script_file, v); }},
       {"list-drivers", Value::kNone, "print the driver list of the start-up scan and exit",
-       [](HostOptions& o, const std::string&) { o.list_drivers = true; return std::string{}; }, false},
+       [](HostOptions& o, const std::string&) { o.list_drivers = true; return std::string{}; }},
       {"list-midi-ports", Value::kNone, "print the host's MIDI output and input ports and exit",
        [](HostOptions& o, const std::string&) { o.list_midi_ports = true; return std::string{}; }, false},
   };
