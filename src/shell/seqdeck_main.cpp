@@ -1,11 +1,76 @@
 #include "shell/seqdeck_main.h"
 
+#include "app/dialogs.h"
+#include "app/main_desktop.h"
+#include "drivers/host/vq_drv.h"
+#include "gui/msg_queue.h"
 #include "pc/machine.h"
+#include "playback/tm_server.h"
+#include "shell/check_key.h"
+#include "shell/desktop_link.h"
+#include "shell/ehandler.h"
+#include "shell/main_loop.h"
+#include "shell/platform.h"
+#include "shell/vq_cfg.h"
+#include "song/song.h"
 
 namespace shell {
+namespace {
 
-// The program itself comes with the shell; until then the PC starts, runs
-// this empty program and ends with exit code 0.
-void SeqdeckMain(pc::Machine& machine) { (void)machine; }
+std::string StartDirectory(pc::Machine& machine) {
+  std::string dir;
+  machine.dos().GetCurrentDir(0, dir);
+  if (!dir.empty() && dir.back() == '\\') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+bool MainLoopPass() {
+  pc::Machine& machine = Pc();
+  // The window's close button and SIGTERM end the program the way its own
+  // exit command does.
+  if (machine.QuitRequested()) app::EndPrg();
+  if (EndSMF) return true;
+  const bool took_key = CheckKey();
+  const bool ran = gui::PeekMsg();
+  return took_key || ran || gui::GFXMsgDue();
+}
+
+void MainLoop() {
+  pc::Machine& machine = Pc();
+  while (!EndSMF) {
+    // A pass that found nothing to do waits for the next interrupt or input
+    // instead of spinning.
+    if (!MainLoopPass()) machine.Wait();
+  }
+}
+
+// The program on its own thread of the virtual PC. The machine stays bound
+// after this returns: the exit handler runs from the run time's exit chain.
+void SeqdeckMain(pc::Machine& machine) {
+  BindMachine(&machine);
+  ResetProgramState();
+  playback::TmServerAttach(machine);
+  song::SongAttach(machine);
+  drivers::VqDrvAttach(machine, StartDirectory(machine));
+
+  SetUp_Handler();
+  ReadCFG();
+  gui::OpenDeskTop(&app::BackGad);
+  ClearKlaver();
+  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
+  gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
+  With_Info = true;
+  if (ConfigError != Ok) {
+    app::HandleConfigError();
+  } else {
+    app::InfoReq();
+  }
+  With_Info = false;
+  MainLoop();
+  if (DoWriteCfg) WriteConfig();
+  machine.process().Exit(0);
+}
 
 }  // namespace shell

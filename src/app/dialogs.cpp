@@ -1,0 +1,28 @@
+#include "app/dialogs.h"
+
+#include "shell/ehandler.h"
+
+namespace app {
+
+GadgetType Gad_OK{};
+PageType MemErrorPage1{nullptr, 0};
+PageType MemErrorPage2{nullptr, 0};
+TextType WT_MemError{nullptr, 0, 0, 0, Center, 1, 129};
+InfoReqCall LastInfoReq;
+
+void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetType* Second, TextType* Title) {
+  LastInfoReq = InfoReqCall{Heading, Body, First, Second, Title, LastInfoReq.Count + 1};
+}
+
+void CloseMemError() {}
+
+void InfoReq() {
+  // Opening the information requester is what marks the settings for saving.
+  shell::DoWriteCfg = true;
+}
+
+void HandleConfigError() {}
+
+void FatalError(int ErrorNumber) { (void)ErrorNumber; }
+
+}  // namespace app

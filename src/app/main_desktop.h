@@ -1,0 +1,19 @@
+// Commands of the main desktop that the shell and the keyboard reach.
+#pragma once
+
+namespace app {
+
+// The exit command: ends the main loop (the Yes of the exit requester and
+// Alt-X).
+void EndPrg();
+
+}  // namespace app
+
+#include "drivers/abi/qtdr_gui.h"
+
+namespace app {
+
+// The desktop background gadget, first of the desktop's gadget chain.
+extern GadgetType BackGad;
+
+}  // namespace app

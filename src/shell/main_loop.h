@@ -1,0 +1,12 @@
+// The main loop: one key, then at most one GUI message and one system job
+// per pass, until the quit flag is set.
+#pragma once
+
+namespace shell {
+
+// One pass; true when it did something (or a message is already due), false
+// when the loop may wait for the next interrupt or input.
+bool MainLoopPass();
+void MainLoop();
+
+}  // namespace shell
