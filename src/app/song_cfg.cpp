@@ -277,6 +277,12 @@ std::vector<std::uint8_t> Header(std::string_view file_name, int count, int in_u
   return header;
 }
 
+// The song model frees the list with the song it belongs to.
+const bool registered_with_song = [] {
+  song::Dispose_SongCfgList = &DisposeSongCfgList;
+  return true;
+}();
+
 }  // namespace
 
 std::uint8_t GetMemByte(const std::uint8_t* block, std::size_t offset) { return block[offset]; }

@@ -1,0 +1,30 @@
+#include "playback/batch_play.h"
+
+#include "playback/transport.h"
+#include "shell/platform.h"
+
+namespace playback {
+namespace {
+bool active = false;
+}
+
+bool StartBatchPlay(const std::string& host_path) {
+  active = true;
+  const auto dos_path = shell::Pc().drives().DosPathOf(host_path);
+  if (!dos_path) return false;
+  const auto slash = dos_path->rfind('\\');
+  SongPath = dos_path->substr(0, slash == 2 ? 3 : slash);
+  OpenName = dos_path->substr(slash + 1);
+  MusicName = OpenName;
+  ReadIt();
+  if (!SongLoaded) return false;
+  ToTime = 0;
+  Play();
+  return PLAYING;
+}
+
+bool BatchPlayActive() { return active; }
+
+bool BatchPlayDone() { return active && !PLAYING; }
+
+}  // namespace playback
