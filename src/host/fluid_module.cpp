@@ -3,6 +3,9 @@
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace host {
 namespace {
 
@@ -110,7 +113,14 @@ void FluidModule::Message(pc::PcTime when, const pc::MidiAssembler::Message& m) 
 }
 
 void FluidModule::Render(std::int16_t* stereo, int frames) {
-  fluid_synth_write_s16(synth_, frames, stereo, 0, 2, stereo, 1, 2);
+  // Float output converted here: FluidSynth's own 16-bit output adds dither,
+  // which would make silence non-silent.
+  float_.resize(static_cast<std::size_t>(frames) * 2);
+  fluid_synth_write_float(synth_, frames, float_.data(), 0, 2, float_.data(), 1, 2);
+  for (std::size_t i = 0; i < float_.size(); ++i) {
+    const float v = std::clamp(float_[i], -1.0f, 1.0f) * 32767.0f;
+    stereo[i] = static_cast<std::int16_t>(std::lrintf(v));
+  }
 }
 
 }  // namespace host

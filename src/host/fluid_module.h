@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/audio_engine.h"
 #include "pc/midi_link.h"
@@ -40,6 +41,7 @@ class FluidModule : public AudioSource {
   AudioEngine& engine_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
+  std::vector<float> float_;
 };
 
 }  // namespace host

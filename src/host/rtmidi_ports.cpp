@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <iostream>
+#include <sstream>
 
 namespace host {
 namespace {
@@ -23,6 +25,21 @@ void SilenceAlsa() {
 }
 
 constexpr const char* kClientName = "seqdeck";
+
+// RtMidi prints a failure to std::cerr before it throws, and a constructor
+// cannot be given an error callback first; the exception carries the same
+// text, which the caller reports its own way.
+class QuietCerr {
+ public:
+  QuietCerr() : saved_(std::cerr.rdbuf(&sink_)) {}
+  ~QuietCerr() { std::cerr.rdbuf(saved_); }
+  QuietCerr(const QuietCerr&) = delete;
+  QuietCerr& operator=(const QuietCerr&) = delete;
+
+ private:
+  std::stringbuf sink_;
+  std::streambuf* saved_;
+};
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -62,6 +79,7 @@ int MatchMidiPort(const std::vector<std::string>& names, const std::string& want
 MidiPortList ListMidiPorts() {
   SilenceAlsa();
   MidiPortList list;
+  QuietCerr quiet;
   try {
     RtMidiOut out(RtMidi::LINUX_ALSA, kClientName);
     list.outputs = PortNames(out);
@@ -84,6 +102,7 @@ std::shared_ptr<RtMidiOutLink> RtMidiOutLink::Open(const std::string& wanted, co
   SilenceAlsa();
   std::shared_ptr<RtMidiOutLink> link(new RtMidiOutLink());
   link->owner_ = owner;
+  QuietCerr quiet;
   try {
     link->out_ = std::make_unique<RtMidiOut>(RtMidi::LINUX_ALSA, kClientName);
     const auto names = PortNames(*link->out_);
@@ -129,6 +148,7 @@ std::unique_ptr<RtMidiInLink> RtMidiInLink::Open(const std::string& wanted, cons
   SilenceAlsa();
   std::unique_ptr<RtMidiInLink> link(new RtMidiInLink(machine, port));
   link->owner_ = owner;
+  QuietCerr quiet;
   try {
     link->in_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
     const auto names = PortNames(*link->in_);

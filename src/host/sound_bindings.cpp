@@ -9,6 +9,7 @@
 // own instant first, and a scheduler event renders the rest as PC time goes
 // on. Under the simulated clock that makes --wav output identical from run
 // to run and as fast as the machine runs.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -76,7 +77,7 @@ void SoundSession::Problem(const std::string& owner, const std::string& error) {
   if (error.rfind("no ALSA sequencer", 0) == 0) {
     // Said once for all ports, after every connection has been tried.
     if (alsa_error_.empty()) alsa_error_ = error;
-    alsa_owners_.push_back(owner);
+    if (std::find(alsa_owners_.begin(), alsa_owners_.end(), owner) == alsa_owners_.end()) alsa_owners_.push_back(owner);
     return;
   }
   std::fprintf(stderr, "seqdeck: %s: %s; it runs unconnected\n", owner.c_str(), error.c_str());
