@@ -41,15 +41,15 @@ const std::vector<FlagSpec>& Flags() {
       {"play", Value::kRequired, "PATH: load the song at host path PATH, play it to its end, then quit",
        [](HostOptions& o, const std::string& v) { return SetString(o.play_path, v); }, false},
       {"capture-midi", Value::kRequired, "FILE: log every byte leaving a virtual MIDI port",
-       [](HostOptions& o, const std::string& v) { return SetString(o.capture_midi_file, v); }, false},
+       [](HostOptions& o, const std::string& v) { return SetString(o.capture_midi_file, v); }},
       {"wav", Value::kRequired, "FILE: record the audio output as 16-bit stereo WAV",
-       [](HostOptions& o, const std::string& v) { return SetString(o.wav_file, v); }, false},
+       [](HostOptions& o, const std::string& v) { return SetString(o.wav_file, v); }},
       {"script", Value::kRequired, "FILE: scripted keyboard, mouse and MIDI input with screenshots",
        [](HostOptions& o, const std::string& v) { return SetString(o.script_file, v); }},
       {"list-drivers", Value::kNone, "print the driver list of the start-up scan and exit",
        [](HostOptions& o, const std::string&) { o.list_drivers = true; return std::string{}; }},
       {"list-midi-ports", Value::kNone, "print the host's MIDI output and input ports and exit",
-       [](HostOptions& o, const std::string&) { o.list_midi_ports = true; return std::string{}; }, false},
+       [](HostOptions& o, const std::string&) { o.list_midi_ports = true; return std::string{}; }},
   };
   return flags;
 }
