@@ -195,6 +195,8 @@ TEST_F(TxlTool, FailsWithLineNumbersAndLeavesNoOutput) {
 
   EXPECT_NE(Run(Path("missing.txt") + " " + Path("out.txl")), 0);
   EXPECT_NE(Run("--count 0 " + Path("short.txt") + " " + Path("out.txl")), 0);
+  EXPECT_NE(Run("--count 1x " + Path("short.txt") + " " + Path("out.txl")), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.txl"));
 }
 
 TEST_F(TxlTool, WritesPlainAndMaskedFiles) {

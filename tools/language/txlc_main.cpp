@@ -2,12 +2,14 @@
 //   txlc [--masked] [--count N] SOURCE OUTPUT
 // Exits 1 with one "SOURCE:LINE: message" per problem; OUTPUT is then left
 // untouched, so a failed build never leaves a half-written language file.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "txl_compiler.h"
@@ -31,12 +33,11 @@ int main(int argc, char** argv) {
     if (arg == "--masked") {
       masked = true;
     } else if (arg == "--count" && i + 1 < argc) {
-      try {
-        count = std::stoi(argv[++i]);
-      } catch (...) {
+      const std::string_view value = argv[++i];
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), count);
+      if (ec != std::errc() || end != value.data() + value.size() || count < 1 || count > txl::kMaxTexts) {
         return Usage();
       }
-      if (count < 1 || count > txl::kMaxTexts) return Usage();
     } else if (!arg.empty() && arg[0] == '-') {
       return Usage();
     } else if (npaths < 2) {
