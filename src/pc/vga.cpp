@@ -244,13 +244,32 @@ void Vga::TakeSnapshot(Snapshot& out) const {
   out.palette_version = PaletteVersion();
 }
 
+namespace {
+
+// Byte b spread so that bit 7 - i lands in bit 0 of byte i: four planes
+// shifted by their number and OR-ed give eight colour indices at once.
+struct SpreadTable {
+  std::array<std::uint64_t, 256> v{};
+  SpreadTable() {
+    for (int b = 0; b < 256; ++b) {
+      std::uint64_t spread = 0;
+      for (int i = 0; i < 8; ++i) {
+        if (b & (0x80 >> i)) spread |= std::uint64_t{1} << (8 * i);
+      }
+      v[static_cast<std::size_t>(b)] = spread;
+    }
+  }
+};
+const SpreadTable kSpread;
+
+}  // namespace
+
 void Vga::Render(const Snapshot& s, std::uint8_t* rgb) {
-  for (int offset = 0; offset < kVisibleBytes; ++offset) {
-    const auto o = static_cast<std::size_t>(offset);
-    const std::uint8_t p0 = s.planes[0][o], p1 = s.planes[1][o], p2 = s.planes[2][o], p3 = s.planes[3][o];
-    for (int bit = 7; bit >= 0; --bit) {
-      const int index = ((p0 >> bit) & 1) | (((p1 >> bit) & 1) << 1) | (((p2 >> bit) & 1) << 2) | (((p3 >> bit) & 1) << 3);
-      const Rgb c = s.colours[static_cast<std::size_t>(index)];
+  for (std::size_t o = 0; o < static_cast<std::size_t>(kVisibleBytes); ++o) {
+    const std::uint64_t indices = kSpread.v[s.planes[0][o]] | (kSpread.v[s.planes[1][o]] << 1) |
+                                  (kSpread.v[s.planes[2][o]] << 2) | (kSpread.v[s.planes[3][o]] << 3);
+    for (int i = 0; i < 8; ++i) {
+      const Rgb c = s.colours[(indices >> (8 * i)) & 0x0F];
       rgb[0] = c.r;
       rgb[1] = c.g;
       rgb[2] = c.b;
