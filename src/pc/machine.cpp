@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 
 #include <chrono>
@@ -176,6 +178,12 @@ void Machine::InterruptThread() {
   interrupt_thread_id_ = std::this_thread::get_id();
   // The kernel's default 50 us timer slack would be most of the lateness.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  // Where the user may (root, or an rtprio limit), interrupts get a real-time
+  // priority so that busy cores do not delay them; otherwise they run as
+  // they are. The thread only sleeps and runs short handlers.
+  sched_param priority{};
+  priority.sched_priority = 10;
+  pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
   for (;;) {
     scheduler_.SleepUntilDue(stop_);
     if (stop_) break;
