@@ -23,6 +23,7 @@
 #include "host/fluid_module.h"
 #include "host/host_session.h"
 #include "host/rtmidi_ports.h"
+#include "host/script.h"
 #include "host/serial_device.h"
 #include "host/wav_writer.h"
 #include "pc/mpu401.h"
@@ -271,6 +272,32 @@ void SoundSession::Detach() {
   if (capture_) capture_->Close();
   serial_links_.clear();
 }
+
+// Script command "midi-in HEX HEX ...": the bytes arrive at once at the MIDI
+// IN of every virtual port (MPU-401 cards and COM ports), so the script works
+// whichever driver is in use; a card in intelligent mode does not take them.
+std::string CheckMidiIn(const ScriptArgs& args) {
+  if (args.empty()) return "midi-in needs at least one byte (HEX HEX ...)";
+  for (const std::string& word : args) {
+    if (word.empty() || word.size() > 2 ||
+        word.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return "midi-in expects bytes as one or two hex digits, not '" + word + "'";
+    }
+  }
+  return {};
+}
+
+pc::PcTime RunMidiIn(pc::Machine& machine, const ScriptArgs& args) {
+  const std::vector<pc::MidiPort*> ports = pc::MidiPorts(machine);
+  for (const std::string& word : args) {
+    const auto byte = static_cast<std::uint8_t>(std::stoul(word, nullptr, 16));
+    for (pc::MidiPort* port : ports) port->receiver().ReceiveMidi(byte);
+  }
+  machine.NotifyInput();
+  return 0;
+}
+
+const ScriptCommandRegistrar kMidiIn{"midi-in", &CheckMidiIn, &RunMidiIn};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "host/fluid_module.h"
 #include "host/host_session.h"
 #include "host/rtmidi_ports.h"
+#include "host/script.h"
 #include "pc/mpu401.h"
 #include "pc/uart8250.h"
 #include "sound/sound_test_util.h"
@@ -349,5 +350,39 @@ TEST(SerialLink, PseudoTerminalRoundTripAt38400) {
   }
   ::close(master);
 }
+
+
+// ---- script input ----
+
+namespace midi_in_test {
+
+TEST(ScriptMidiIn, BytesArriveAtEveryVirtualMidiInput) {
+  pc::Machine m(QuietConfig(), pc::ClockMode::kSimulated);
+  host::AttachSoundAndMidi(m, SimOptions(""));
+  ASSERT_TRUE(SendCommand(m, 0x330, 0x3F));
+  auto loaded = host::Script::Parse("wait 10\nmidi-in 90 3c 7F\nmidi-in f8\n", "t.script");
+  ASSERT_TRUE(loaded.script) << loaded.error;
+  loaded.script->Start(m);
+  m.Delay(9 * pc::kNsPerMs);
+  EXPECT_EQ(m.ports().In(0x331), 0x80);  // not yet
+  m.Delay(2 * pc::kNsPerMs);
+  std::vector<std::uint8_t> mpu, com1;
+  while (!(m.ports().In(0x331) & 0x80)) mpu.push_back(m.ports().In(0x330));
+  while (m.ports().In(0x3FD) & 0x01) com1.push_back(m.ports().In(0x3F8));
+  const std::vector<std::uint8_t> expected{0x90, 0x3C, 0x7F, 0xF8};
+  EXPECT_EQ(mpu, expected);
+  EXPECT_EQ(com1, expected);
+  host::DetachSoundAndMidi(m);
+}
+
+TEST(ScriptMidiIn, MalformedBytesAreALoadError) {
+  for (const char* line : {"midi-in", "midi-in 9G", "midi-in 100", "midi-in 90 x"}) {
+    const auto loaded = host::Script::Parse(std::string("wait 1\n") + line + "\n", "bad.script");
+    EXPECT_FALSE(loaded.script) << line;
+    EXPECT_NE(loaded.error.find("bad.script:2"), std::string::npos) << line << ": " << loaded.error;
+  }
+}
+
+}  // namespace midi_in_test
 
 }  // namespace
