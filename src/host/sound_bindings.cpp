@@ -39,7 +39,15 @@ constexpr pc::PcTime kSimulatedRenderPeriod = 20 * pc::kNsPerMs;
 class SoundSession : public pc::Device {
  public:
   SoundSession(pc::Machine& machine, const HostOptions& options) : machine_(machine), options_(options) {}
-  ~SoundSession() override { Detach(); }
+  // Without a Detach the machine is being taken apart around us: stop the
+  // threads that feed it and close the files, touching no device.
+  ~SoundSession() override {
+    midi_inputs_.clear();
+    for (auto& link : serial_links_) link->Close();
+    device_.reset();
+    if (wav_) wav_->Close();
+    if (capture_) capture_->Close();
+  }
 
   void Attach();
   void Detach();
