@@ -136,7 +136,7 @@ MsgPtrType PutGFXMsg(std::int32_t TimeSlice, MsgRoutine Routine, MsgKind Kind) {
   const bool pool_tight = pool_free <= 1;
   const bool ring_tight = GfxCount() >= MaxGFXNodes - 1;
   if (Kind == GFX_DISPLAY) {
-    if (pool_free <= kGfxReserve || GfxCount() >= MaxGFXNodes - 1 - kGfxReserve) {
+    if (pool_free - 1 <= kGfxReserve || GfxCount() >= MaxGFXNodes - 1 - kGfxReserve) {
       ++DroppedDisplayMsgs;
       return &scratch_msg;
     }

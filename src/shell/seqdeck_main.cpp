@@ -26,8 +26,12 @@ std::string StartDirectory(pc::Machine& machine) {
 
 }  // namespace
 
+std::uint64_t MainLoopPasses = 0;
+std::uint64_t MainLoopWaits = 0;
+
 bool MainLoopPass() {
   pc::Machine& machine = Pc();
+  ++MainLoopPasses;
   // The window's close button and SIGTERM end the program the way its own
   // exit command does.
   if (machine.QuitRequested()) app::EndPrg();
@@ -42,7 +46,10 @@ void MainLoop() {
   while (!EndSMF) {
     // A pass that found nothing to do waits for the next interrupt or input
     // instead of spinning.
-    if (!MainLoopPass()) machine.Wait();
+    if (!MainLoopPass()) {
+      ++MainLoopWaits;
+      machine.Wait();
+    }
   }
 }
 
@@ -51,6 +58,8 @@ void MainLoop() {
 void SeqdeckMain(pc::Machine& machine) {
   BindMachine(&machine);
   ResetProgramState();
+  MainLoopPasses = 0;
+  MainLoopWaits = 0;
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));

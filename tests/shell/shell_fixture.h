@@ -81,6 +81,7 @@ class PcFixture {
   PcFixture() { config = TestMachineConfig(dir.str()); }
 
   pc::Machine& Build(const std::string& start_dir_relative = "") {
+    binding.reset();
     machine = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated,
                                             pc::Console([this](std::string_view s) { output += s; }));
     const std::filesystem::path start = dir.path() / start_dir_relative;
