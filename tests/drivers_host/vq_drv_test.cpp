@@ -153,6 +153,9 @@ TEST_F(DriverHost, AnEmptyDirectoryListsOnlyNone) {
 TEST_F(DriverHost, OpenDriverResults) {
   Install({"tdalpha", "tdnosig"});
   dir_.WriteFile("junk.drv", std::string(4096, '\x7f'));
+  // Only files in the program directory count, whatever the name says.
+  fs::create_directory(dir_.path() / "sub");
+  fs::copy_file(dir_.path() / "tdalpha.drv", dir_.path() / "sub" / "tdalpha.drv");
   struct Case {
     const char* name;
     std::uint8_t result;
@@ -161,6 +164,8 @@ TEST_F(DriverHost, OpenDriverResults) {
   const Case cases[] = {
       {"none", DRVERR_OK, "none"},          {"missing", DRVERR_NOT_FOUND, "none"},
       {"tdnosig", DRVERR_UNKNOWN, "none"},  {"junk", DRVERR_UNKNOWN, "none"},
+      {"sub\\tdalpha", DRVERR_NOT_FOUND, "none"}, {"sub/tdalpha", DRVERR_NOT_FOUND, "none"},
+      {"", DRVERR_NOT_FOUND, "none"},
       {"tdalpha", DRVERR_OK, "tdalpha"},
   };
   const std::size_t free_before = machine_.heap().TotalFree();
@@ -335,6 +340,26 @@ TEST_F(DriverHost, LifeOfADriverInCallingOrder) {
   EXPECT_EQ(TakeLog(), "write0;write1;write2;");
   EXPECT_TRUE(NullDriverInPlace());
   EXPECT_EQ(machine_.vectors().Get(0x08 + kAlphaIrq).routine, nullptr);
+}
+
+// The configuration requester: close the driver, try another one, cancel.
+TEST_F(DriverHost, ChoosingAnotherDriverAndCancellingReloadsTheConfiguredOne) {
+  Install({"tdalpha", "tdsame_a"});
+  ASSERT_EQ(OpenConfiguredDriver("tdalpha", &InProc, 0), DriverStartResult::kOk);
+  MIDI_Close();
+  CloseDriver();
+  ASSERT_EQ(OpenDriver("tdsame_a"), DRVERR_OK);
+  EXPECT_EQ(std::string(MIDI_GetDevCaps()->Name), "Same Name Driver");
+  EXPECT_EQ(playback::Tm_ActiveCount(), 1);  // loaded, not opened
+  TakeLog();
+  CloseDriver();  // cancel
+  EXPECT_EQ(ReadFile(Cfg("tdsame_a")), Lines({"[BETA LEVEL]", "7"}));
+  ASSERT_EQ(OpenDriver("tdalpha"), DRVERR_OK);
+  EXPECT_EQ(MIDI_Open(&InProc, 0), 0);
+  EXPECT_EQ(TakeLog(), "readF 816 [ALPHA PORT];readN 5 [ALPHA IRQ];readN 2 [ALPHA MODE];open 0;");
+  EXPECT_EQ(playback::Tm_ActiveCount(), 2);
+  MIDI_Close();
+  CloseDriver();
 }
 
 TEST_F(DriverHost, UnloadingAnOpenDriverLeavesNoRoutineOfItBehind) {

@@ -171,7 +171,6 @@ void DropReferencesInto(const pc::LoadedModule& module) {
       playback::Remove_Timer(static_cast<std::uint8_t>(slot));
     }
   }
-  pc::InterruptsOff off(state.machine->cpu());
   for (int n = 0; n < 256; ++n) {
     const pc::InterruptVector v = state.machine->vectors().Get(static_cast<std::uint8_t>(n));
     if (module.Contains(reinterpret_cast<const void*>(v.routine))) {
@@ -180,12 +179,17 @@ void DropReferencesInto(const pc::LoadedModule& module) {
   }
 }
 
+// With interrupts disabled no interrupt routine is inside the driver while
+// its entry points are swapped and its registrations dropped; afterwards
+// none can reach it any more, so it can be unmapped.
 void Unload() {
-  state.image = nullptr;
-  if (state.module) {
-    DropReferencesInto(*state.module);
-    state.module.reset();
+  {
+    pc::InterruptsOff off(state.machine->cpu());
+    InstallNullDriver();
+    state.image = nullptr;
+    if (state.module) DropReferencesInto(*state.module);
   }
+  state.module.reset();
   FreeBlock();
 }
 
@@ -261,14 +265,26 @@ void InstallNullDriver() {
   MIDI_WriteConfig = &NullWriteConfig;
 }
 
-std::uint8_t OpenDriver(const std::string& name) {
-  if (name == "none") return DRVERR_OK;
-  if (state.machine == nullptr) return DRVERR_NOT_FOUND;
+namespace {
+
+// A base name names a file in the program directory and nothing else.
+bool PlainBaseName(const std::string& name) {
+  if (name.empty() || name.size() > 8) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || std::strchr("\\/:.*?\"<>|+=;,[] ", c) != nullptr;
+  });
+}
+
+std::uint8_t LoadDriver(const std::string& name) {
   pc::Machine& machine = *state.machine;
   // Callers unload the previous driver first; one left loaded would leak its
   // block and be unmapped under its own registrations.
   if (DriverImage != nullptr) CloseDriver();
   DriverName = name.substr(0, kMaxDriverName);
+  if (!PlainBaseName(name)) {
+    DriverName = "none";
+    return DRVERR_NOT_FOUND;
+  }
 
   const std::string path = FilePath(name, ".drv");
   int handle = -1;
@@ -320,6 +336,7 @@ std::uint8_t OpenDriver(const std::string& name) {
     DriverName = "none";
     return DRVERR_UNKNOWN;
   }
+  pc::InterruptsOff off(machine.cpu());
   state.module = std::move(module);
   state.image = image;
 
@@ -337,15 +354,22 @@ std::uint8_t OpenDriver(const std::string& name) {
   image->Remove_Timer = &playback::Remove_Timer;
   image->DriverCallback = &DriverCallback;
   image->Pc = &state.services;
-
-  ReadDriverSettings(name);
   return DRVERR_OK;
+}
+
+}  // namespace
+
+std::uint8_t OpenDriver(const std::string& name) {
+  if (name == "none") return DRVERR_OK;
+  if (state.machine == nullptr) return DRVERR_NOT_FOUND;
+  const std::uint8_t result = LoadDriver(name);
+  if (result == DRVERR_OK) ReadDriverSettings(name);
+  return result;
 }
 
 void CloseDriver() {
   if (DriverImage == nullptr) return;
   WriteDriverSettings(DriverName);
-  InstallNullDriver();
   Unload();
 }
 
