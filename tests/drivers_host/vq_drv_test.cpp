@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +477,41 @@ TEST_F(DriverHost, NullDriverAnswersEveryEntryPoint) {
   EXPECT_TRUE(sent_.empty());
   WriteDriverSettings("none");
   EXPECT_FALSE(fs::exists(Cfg("none")));
+}
+
+}  // namespace
+}  // namespace drivers
+
+namespace drivers {
+namespace {
+
+// Every driver module the build put into the program directory passes the
+// loader: signature, image record, a Name, a settings round trip.
+TEST_F(DriverHost, EveryDeliveredDriverLoads) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(SEQDECK_PROGRAM_DIR, ec)) {
+    if (entry.path().extension() != ".drv") continue;
+    names.push_back(entry.path().stem().string());
+    fs::copy_file(entry.path(), dir_.path() / entry.path().filename());
+  }
+  if (names.empty()) GTEST_SKIP() << "no driver modules in " << SEQDECK_PROGRAM_DIR;
+  ReadDriverDir();
+  EXPECT_EQ(DriverNum, names.size() + 1);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(OpenDriver(name), DRVERR_OK);
+    const CapsType* caps = MIDI_GetDevCaps();
+    ASSERT_NE(caps, nullptr);
+    ASSERT_NE(caps->Name, nullptr);
+    EXPECT_GT(std::strlen(caps->Name), 0u);
+    EXPECT_LE(std::strlen(caps->Name), 38u);
+    EXPECT_TRUE(caps->Mode == MIDI_VQ || caps->Mode == MIDI_GM);
+    const std::string written = ReadFile(Cfg(name));  // written at the scan
+    CloseDriver();
+    EXPECT_EQ(ReadFile(Cfg(name)), written);  // read back and written unchanged
+    EXPECT_TRUE(NullDriverInPlace());
+  }
 }
 
 }  // namespace
