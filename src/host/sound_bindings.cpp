@@ -125,7 +125,7 @@ void SoundSession::OpenOutputs() {
   }
   // Simulated time does not run at the pace of a sound card: then only the
   // WAV file hears it.
-  const bool want_device = !options_.headless && options_.clock == pc::ClockMode::kReal &&
+  const bool want_device = !options_.headless && !machine_.Simulated() &&
                            machine_.config().audio_device != "none";
   if (want_device) {
     std::string error;

@@ -119,6 +119,27 @@ TEST(OplAudio, BanksAreSeparateChipHalvesAndStereoIsInterleavedLeftRight) {
   EXPECT_NEAR(sound_test::ZeroCrossingHz(wav, from, wav.frames(), 1), OplHz(5, 343), OplHz(5, 343) * 0.01);
 }
 
+TEST(OplAudio, RealClockRendersFromTheInterruptThread) {
+  TempDir dir;
+  const std::string wav_path = dir.File("real.wav");
+  {
+    pc::Machine m(QuietConfig(), pc::ClockMode::kReal);
+    host::HostOptions options = SimOptions(wav_path);
+    options.clock = pc::ClockMode::kReal;
+    host::AttachSoundAndMidi(m, options);
+    m.Start();
+    OplSine(m, 0, 4, 577);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    m.Stop();
+    host::DetachSoundAndMidi(m);
+  }
+  const auto wav = ReadWav(wav_path);
+  ASSERT_TRUE(wav.valid);
+  // No figure on time here: only that the mix flowed while PC time ran.
+  EXPECT_GT(wav.frames(), static_cast<std::size_t>(wav.rate) / 10);
+  EXPECT_GT(sound_test::Rms(wav, wav.frames() / 2, wav.frames()), 1000.0);
+}
+
 TEST(OplAudio, SimulatedRunsGiveIdenticalWavFiles) {
   TempDir dir;
   std::string files[2];
