@@ -44,6 +44,9 @@ void OpenDeskTop(GadgetType* gadgets) {
   CreateSysQueue(SysQueue);
   tick_slot = playback::Add_Timer(&SliceTick, SMF_SliceFreq);
   InstallKeybord();
+  // The configuration requester's palette names; the exit handler frees them.
+  shell::DisposeSelectList(shell::PaletteList);
+  shell::PaletteList = shell::MakePaletteList(nullptr);
   desktop_open = true;
 }
 
