@@ -1,0 +1,56 @@
+// --list-drivers through the program's own command line, in a program
+// directory of its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "pc/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+  std::string out;
+  int exit_code = -1;
+};
+
+ProcessResult RunSeqdeckIn(const fs::path& dir, const std::string& arguments) {
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + std::string(SEQDECK_PROGRAM_DIR) + "/seqdeck' " + arguments + " 2>/dev/null";
+  ProcessResult run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(ListDrivers, PrintsTheScanAndEnds) {
+  const fs::path program(SEQDECK_PROGRAM_DIR);
+  if (!fs::exists(program / "seqdeck") || !fs::exists(program / "english.txl")) {
+    GTEST_SKIP() << "seqdeck or english.txl is not built in " << SEQDECK_PROGRAM_DIR;
+  }
+  TempDir dir;
+  fs::copy_file(program / "english.txl", dir.path() / "english.txl");
+  for (const char* name : {"tdalpha", "tdsame_b", "tdsame_a", "tdnosig"}) {
+    fs::copy_file(fs::path(SEQDECK_TEST_DRIVER_DIR) / (std::string(name) + ".drv"),
+                  dir.path() / (std::string(name) + ".drv"));
+  }
+  const ProcessResult run = RunSeqdeckIn(dir.path(), "--headless --clock=sim --list-drivers");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out,
+            "tdalpha\tAlpha Test Driver\n"
+            "tdsame_a\tSame Name Driver\n"
+            "tdsame_b\tSame Name Driver\n"
+            "none\t[None]\n");
+  EXPECT_TRUE(fs::exists(dir.path() / "tdalpha.cfg"));  // created by the scan
+}
+
+}  // namespace
