@@ -373,6 +373,37 @@ TEST(SerialLink, PseudoTerminalRoundTripAt38400) {
 }
 
 
+TEST(SerialLink, DeviceThatVanishesIsOneMessageAndThePortRunsOnUnconnected) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  pc::MachineConfig config = QuietConfig();
+  config.com[0].connect = std::string("serial:") + ptsname(master);
+  TempDir dir;
+  const std::string capture = dir.File("capture.tsv");
+  testing::internal::CaptureStderr();
+  {
+    pc::Machine m(config, pc::ClockMode::kSimulated);
+    host::AttachSoundAndMidi(m, SimOptions("", capture));
+    ::close(master);  // the cable is pulled
+    // The I/O thread notices on its own; writes meanwhile must not fail.
+    for (int i = 0; i <= 200; ++i) {
+      m.ports().Out(0x3F8, static_cast<std::uint8_t>(i & 0x7F));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(m.ports().In(0x3FD) & 0x60, 0x60);  // the UART itself carries on
+    host::DetachSoundAndMidi(m);
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("com1: serial device"), std::string::npos) << err;
+  EXPECT_NE(err.find("unconnected"), std::string::npos) << err;
+  // The capture still has every byte the program sent.
+  const std::string log = ReadFile(capture);
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 201) << log.substr(0, 200);
+}
+
 // ---- script input ----
 
 namespace midi_in_test {
