@@ -62,18 +62,18 @@ pvqsng NewSong(int N) {
   return S;
 }
 
-bool AppendEvent(vqsng& S, int t, const VQEvent& event) {
+bool AppendEventNewBlock(vqsng& S, int t, const VQEvent& event) {
   vqstrk& track = *S.track[t];
-  if (!track.next || S.ActBlock->Num > MaxBlockEvents) {
-    void* memory = SongAllocate(sizeof(VQBlock));
-    if (!memory) return false;
-    auto* block = new (memory) VQBlock;
-    if (!track.next)
-      track.next = block;
-    else
-      S.ActBlock->Next = block;
-    S.ActBlock = block;
-  }
+  void* memory = SongAllocate(sizeof(VQBlock));
+  if (!memory) return false;
+  // The heap hands out zeroed memory, which is an empty block already.
+  auto* block = static_cast<VQBlock*>(memory);
+  block->Num = 1;
+  if (!track.next)
+    track.next = block;
+  else
+    S.ActBlock->Next = block;
+  S.ActBlock = block;
   S.ActBlock->Event[S.ActBlock->Num++] = event;
   ++track.nevent;
   ++NEvents;

@@ -109,7 +109,21 @@ void CreateSong(pvqsng& S);
 pvqsng NewSong(int N);
 // Appends to track t through the shared cursor; false (SMF_MemError set,
 // nothing stored) when a block cannot be allocated.
-bool AppendEvent(vqsng& S, int t, const VQEvent& event);
+bool AppendEventNewBlock(vqsng& S, int t, const VQEvent& event);
+inline bool AppendEvent(vqsng& S, int t, const VQEvent& event) {
+  vqstrk& track = *S.track[t];
+  if (!track.next || S.ActBlock->Num > MaxBlockEvents) return AppendEventNewBlock(S, t, event);
+  // Field by field: a whole-record copy of a freshly built event stalls on
+  // reading back its narrow stores.
+  VQEvent& slot = S.ActBlock->Event[S.ActBlock->Num++];
+  slot.Time = event.Time;
+  slot.Status = event.Status;
+  slot.Data[0] = event.Data[0];
+  slot.Data[1] = event.Data[1];
+  ++track.nevent;
+  ++NEvents;
+  return true;
+}
 void DisposeSong(pvqsng& S);
 void DisposeXary();
 // The configuration database registers its list release here.

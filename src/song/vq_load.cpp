@@ -178,13 +178,13 @@ struct Importer {
   }
 };
 
-// Source track state during the merge.
+// Source track state during the merge. Each track's next event is due at
+// an absolute tick; the time since the last merged event is what the spec's
+// per-track "remaining ticks" hold, without writing them back.
 struct MergeSource {
   VQBlock* block = nullptr;
   int index = 1;
   std::int32_t left = 0;
-  std::int64_t remaining = 0;
-  bool ended = true;
 
   VQEvent& Current() { return block->Event[index]; }
 };
@@ -199,7 +199,8 @@ void FreeBlocks(VQBlock* block) {
 
 // Combines the tracks in time order into a new one-track song, releasing
 // the source blocks as they are consumed. At equal times a pending note-on
-// gives way, so controllers and programs precede the notes they set up.
+// gives way to the next track's event, so controllers and programs precede
+// the notes they set up, and among note-ons the later track wins.
 bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
   vqsng& old = *S;
   TimeOfs = tempo_seen ? 0 : kDefaultTimeOfs;
@@ -216,12 +217,26 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
 
   const int n = old.ntrack;
   std::array<MergeSource, MaxTracks + 1> src{};
+  std::array<std::int64_t, MaxTracks + 1> due{};
+  // The track to take next is the one with the earliest due time; among
+  // equal ones the first whose event is not a note-on, else the last. As a
+  // key: (due, is note-on, track order or reverse order), smallest first.
+  auto key = [&](int t) {
+    const bool note = IsNoteOn(src[t].Current().Status);
+    return (static_cast<std::uint64_t>(due[t]) << 7) | (note ? 64u + 63u - t : static_cast<unsigned>(t));
+  };
+  auto track_of = [](std::uint64_t k) { return static_cast<int>(k & 64 ? 63 - (k & 63) : k & 63); };
+  constexpr std::uint64_t kEnded = std::numeric_limits<std::uint64_t>::max();
+  std::array<std::uint64_t, MaxTracks + 1> keys{};
+  keys.fill(kEnded);
   for (int t = 1; t <= n; ++t) {
     vqstrk* header = old.track[t];
     src[t].block = header->next;
     src[t].left = header->nevent;
-    src[t].ended = header->nevent == 0 || !header->next;
-    if (!src[t].ended) src[t].remaining = src[t].Current().Time;
+    if (header->nevent > 0 && header->next) {
+      due[t] = src[t].Current().Time;
+      keys[t] = key(t);
+    }
     SongFree(header);
     old.track[t] = nullptr;
   }
@@ -229,26 +244,22 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
     for (int t = 1; t <= n; ++t) FreeBlocks(src[t].block);
   };
 
+  std::int64_t now = 0;
   std::int64_t length_us = 0;
   bool sf_done = false;
   for (;;) {
-    int chosen = 0;
-    for (int t = 1; t <= n; ++t) {
-      if (src[t].ended) continue;
-      if (chosen == 0 || src[t].remaining < src[chosen].remaining ||
-          (src[t].remaining == src[chosen].remaining && IsNoteOn(src[chosen].Current().Status)))
-        chosen = t;
-    }
-    if (chosen == 0) break;
+    // A plain minimum over at most 32 keys: no branch depends on the data.
+    std::uint64_t best = kEnded;
+    for (int t = 1; t <= n; ++t) best = std::min(best, keys[t]);
+    if (best == kEnded) break;
+    const int chosen = track_of(best);
     MergeSource& c = src[chosen];
-    VQEvent e = c.Current();
-    e.Time = static_cast<std::uint16_t>(c.remaining);
-    bool ends = false;
-    if (e.Status == VQ_EOT) {
-      e.Status = VQ_DUMMY;
-      ends = true;
-    }
-    length_us += std::int64_t{e.Time} * TimeOfs;
+    const VQEvent& source = c.Current();
+    const auto time = static_cast<std::uint16_t>(due[chosen] - now);
+    now = due[chosen];
+    const bool ends = source.Status == VQ_EOT;
+    const VQEvent e{time, ends ? VQ_DUMMY : source.Status, source.Data};
+    length_us += std::int64_t{time} * TimeOfs;
     if (e.Status == VQ_TEMPO) {
       Tempo = static_cast<std::uint16_t>((e.Data[0] << 8) | e.Data[1]);
       TimeOfs = 1000000 / Tempo;
@@ -263,16 +274,11 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
       sf_done = IsNoteOn(e.Status);
     }
     ++XEvt;
-    for (int t = 1; t <= n; ++t) {
-      if (t == chosen || src[t].ended) continue;
-      src[t].remaining -= c.remaining;
-      src[t].Current().Time = static_cast<std::uint16_t>(src[t].remaining);
-    }
     --c.left;
     if (ends || c.left <= 0) {
-      c.ended = true;
       FreeBlocks(c.block);
       c.block = nullptr;
+      keys[chosen] = kEnded;
       continue;
     }
     if (++c.index > MaxBlockEvents) {
@@ -281,7 +287,8 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
       c.block = next;
       c.index = 1;
     }
-    c.remaining = c.Current().Time;
+    due[chosen] += c.Current().Time;
+    keys[chosen] = key(chosen);
   }
   release_sources();
   old.ntrack = 0;

@@ -32,7 +32,7 @@ StreamState io;
 void TransferStopTimer() { playback::Stop_Timer(); }
 void TransferRestartTimer() { playback::Restart_Timer(); }
 
-bool FillBuffer() {
+[[gnu::noinline]] bool FillBuffer() {
   if (io.end || io.file < 0) return false;
   pc::Dos& dos = SongMachine().dos();
   std::size_t got = 0;
@@ -55,60 +55,85 @@ bool FillBuffer() {
   return true;
 }
 
-inline bool GetByte(std::uint8_t& byte) {
-  if (io.pos >= io.fill && !FillBuffer()) return false;
-  byte = io.buffer[io.pos++];
-  return true;
-}
+// The read position lives in locals while an event is parsed: stores of
+// event bytes could otherwise alias the buffer state and force it to be
+// reloaded for every byte.
+class Reader {
+ public:
+  Reader() : p_(io.buffer.data() + io.pos), end_(io.buffer.data() + io.fill) {}
+  ~Reader() { io.pos = static_cast<std::size_t>(p_ - io.buffer.data()); }
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
-bool GetBytes(std::uint8_t* out, std::size_t count) {
-  while (count > 0) {
-    if (io.pos >= io.fill && !FillBuffer()) return false;
-    const std::size_t n = std::min(count, io.fill - io.pos);
-    if (out) {
-      std::copy_n(io.buffer.data() + io.pos, n, out);
-      out += n;
+  bool Byte(std::uint8_t& byte) {
+    if (p_ == end_ && !Refill()) return false;
+    byte = *p_++;
+    return true;
+  }
+
+  bool DataByte(std::uint8_t& byte) { return Byte(byte) && byte < 0x80; }
+
+  // Reads `count` bytes, keeping them at `out` unless it is null.
+  bool Bytes(std::uint8_t* out, std::size_t count) {
+    while (count > 0) {
+      if (p_ == end_ && !Refill()) return false;
+      const std::size_t n = std::min(count, static_cast<std::size_t>(end_ - p_));
+      if (out) {
+        std::copy_n(p_, n, out);
+        out += n;
+      }
+      p_ += n;
+      count -= n;
     }
-    io.pos += n;
-    count -= n;
+    return true;
   }
-  return true;
-}
 
-bool GetLong(std::uint32_t& value) {
-  std::uint8_t b[4];
-  if (!GetBytes(b, 4)) return false;
-  value = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-  return true;
-}
-
-bool GetWord(std::uint16_t& value) {
-  std::uint8_t b[2];
-  if (!GetBytes(b, 2)) return false;
-  value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
-  return true;
-}
-
-// At most four bytes (28 bits), as the file format defines it; a longer
-// quantity is an invalid byte sequence, not a number to overflow.
-bool GetVarLen(std::uint32_t& value) {
-  std::uint8_t byte = 0;
-  value = 0;
-  for (int i = 0; i < 4; ++i) {
-    if (!GetByte(byte)) return false;
-    value = (value << 7) | (byte & 0x7F);
-    if (!(byte & 0x80)) return true;
+  bool Long(std::uint32_t& value) {
+    std::uint8_t b[4];
+    if (!Bytes(b, 4)) return false;
+    value = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
+    return true;
   }
-  return false;
-}
 
-bool GetDataByte(std::uint8_t& byte) { return GetByte(byte) && byte < 0x80; }
+  bool Word(std::uint16_t& value) {
+    std::uint8_t b[2];
+    if (!Bytes(b, 2)) return false;
+    value = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    return true;
+  }
 
-// Reads `declared` bytes, keeping the first `keep` of them at `out`.
-bool GetBody(std::uint8_t* out, std::uint32_t declared, std::uint32_t keep) {
-  if (!GetBytes(out, keep)) return false;
-  return GetBytes(nullptr, declared - keep);
-}
+  // At most four bytes (28 bits), as the file format defines it; a longer
+  // quantity is an invalid byte sequence, not a number to overflow.
+  bool VarLen(std::uint32_t& value) {
+    std::uint8_t byte = 0;
+    value = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (!Byte(byte)) return false;
+      value = (value << 7) | (byte & 0x7F);
+      if (!(byte & 0x80)) return true;
+    }
+    return false;
+  }
+
+  // Reads `declared` bytes, keeping the first `keep` of them at `out`.
+  bool Body(std::uint8_t* out, std::uint32_t declared, std::uint32_t keep) {
+    return Bytes(out, keep) && Bytes(nullptr, declared - keep);
+  }
+
+ private:
+  bool Refill() {
+    if (!FillBuffer()) {
+      p_ = end_ = io.buffer.data();
+      return false;
+    }
+    p_ = io.buffer.data();
+    end_ = p_ + io.fill;
+    return true;
+  }
+
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
+};
 
 void Flush() {
   if (io.fill == 0) return;
@@ -150,7 +175,8 @@ bool STDM_OpenSong(std::string_view file_name) {
 bool STDM_GetHeader(HeaderType& header) {
   std::uint32_t type = 0, length = 0;
   std::uint16_t format = 0, tracks = 0, division = 0;
-  if (!GetLong(type) || !GetLong(length) || !GetWord(format) || !GetWord(tracks) || !GetWord(division))
+  Reader in;
+  if (!in.Long(type) || !in.Long(length) || !in.Word(format) || !in.Word(tracks) || !in.Word(division))
     return false;
   header.HType = static_cast<std::int32_t>(type);
   header.Length = static_cast<std::int32_t>(length);
@@ -162,7 +188,8 @@ bool STDM_GetHeader(HeaderType& header) {
 
 bool STDM_GetTrack(TrackType& track) {
   std::uint32_t type = 0, length = 0;
-  if (!GetLong(type) || !GetLong(length)) return false;
+  Reader in;
+  if (!in.Long(type) || !in.Long(length)) return false;
   track.TType = static_cast<std::int32_t>(type);
   track.Length = static_cast<std::int32_t>(length);
   io.running = 0;
@@ -171,42 +198,43 @@ bool STDM_GetTrack(TrackType& track) {
 
 bool STDM_GetEvent(EventType& event) {
   std::uint32_t delta = 0;
-  if (!GetVarLen(delta) || !GetByte(event.Status)) return false;
+  Reader in;
+  if (!in.VarLen(delta) || !in.Byte(event.Status)) return false;
   event.Length = static_cast<std::int32_t>(delta);
   const std::uint8_t status = event.Status;
   if ((status >= 0x80 && status <= 0xBF) || (status >= 0xE0 && status <= 0xEF)) {
-    if (!GetDataByte(event.Data[1]) || !GetDataByte(event.Data[2])) return false;
+    if (!in.DataByte(event.Data[1]) || !in.DataByte(event.Data[2])) return false;
     event.DataLength = 2;
     io.running = status;
     return true;
   }
   if (status >= 0xC0 && status <= 0xDF) {
-    if (!GetDataByte(event.Data[1])) return false;
+    if (!in.DataByte(event.Data[1])) return false;
     event.DataLength = 1;
     io.running = status;
     return true;
   }
   if (status == 0xF0 || status == 0xF7) {
     std::uint32_t length = 0;
-    if (!GetVarLen(length)) return false;
+    if (!in.VarLen(length)) return false;
     event.Declared = length;
     event.DataLength = static_cast<std::uint8_t>(std::min<std::uint32_t>(length, 255));
-    return GetBody(&event.Data[1], length, event.DataLength);
+    return in.Body(&event.Data[1], length, event.DataLength);
   }
   if (status == 0xFF) {
     std::uint32_t length = 0;
-    if (!GetByte(event.Data[1]) || !GetVarLen(length)) return false;
+    if (!in.Byte(event.Data[1]) || !in.VarLen(length)) return false;
     event.Declared = length;
     const std::uint32_t keep = std::min<std::uint32_t>(length, 254);
     event.DataLength = static_cast<std::uint8_t>(keep + 1);
-    return GetBody(&event.Data[2], length, keep);
+    return in.Body(&event.Data[2], length, keep);
   }
   if (status < 0x80) {
     event.Data[1] = status;
     event.Status = io.running;
     const std::uint8_t run = io.running;
     if ((run >= 0x80 && run <= 0xBF) || (run >= 0xE0 && run <= 0xEF)) {
-      if (!GetDataByte(event.Data[2])) return false;
+      if (!in.DataByte(event.Data[2])) return false;
       event.DataLength = 2;
     } else if (run >= 0xC0 && run <= 0xDF) {
       event.DataLength = 1;
