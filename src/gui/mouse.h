@@ -1,0 +1,133 @@
+// ConMouse: the software mouse pointer drawn into the planes, the mouse
+// driver's event routine that turns button changes and movements into GUI
+// messages, and the 80 Hz tick (time base, busy pointer, double-click window,
+// auto-shuffle countdown).
+//
+// The event routine and the tick run in interrupt context (CPU lock held);
+// the drawing primitives freeze the pointer (MouseFreezed) around their work,
+// so pointer drawing and primitive drawing never overlap.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc {
+class Machine;
+}
+
+namespace gui {
+
+constexpr int DoubleTime = 60;
+constexpr int DoubleClick_Time = 750;
+constexpr int MouseTimerSpeed = 80;
+constexpr int MinBusyTime = 13;
+constexpr int MaxMoveEvents = 3;
+constexpr int MouseDefXSize = 5;
+constexpr int MouseDefYSize = 32;
+constexpr int DefCursor = 0;
+constexpr std::uint16_t kMouseTickDivisor = 14914;  // 1193180 / 14914 = 80 Hz
+
+struct CursorType {
+  std::uint8_t SizeX = 32;
+  std::uint8_t SizeY = 32;
+  std::int16_t HotSpotX = 0;
+  std::int16_t HotSpotY = 0;
+  // 32 rows x 4 bytes of image, then 32 rows x 4 bytes of mask; bit 7 leftmost.
+  std::array<std::uint8_t, 256> MouseGFX{};
+};
+
+extern const CursorType ArrowCursor;
+extern const CursorType BusyCursor;
+extern const std::array<const CursorType*, 2> MouseCursors;
+
+// Pointer state.
+extern std::int16_t MouseX, MouseY;
+extern std::int16_t BufX, BufY;
+extern std::int16_t PtrOldX, PtrOldY;
+extern std::uint16_t PtrOfs;
+extern std::uint16_t PtrBytes;
+// For shift s: 160 bytes of image (32 rows x 5), then 160 bytes of mask.
+extern std::array<std::array<std::uint8_t, 320>, 8> PtrShapes;
+extern std::array<std::uint8_t, 640> PtrSaveUnder;
+extern std::uint8_t MouseHided;
+extern std::uint8_t MouseFreezed;
+extern bool MouseCalc;
+extern bool MouseCurChg;
+extern std::uint16_t ActualMouseID;
+// True between a successful MouseInit and MouseEnd: only then does the
+// pointer guard hide and show a pointer.
+extern bool MouseActive;
+
+// Event state.
+using MouseHandlerType = void (*)(void* msg);
+extern MouseHandlerType MouseHandler;
+extern std::int8_t LastLeft, LastRight;
+extern std::uint8_t LSecondClick, RSecondClick;
+extern std::uint16_t LDoubleTime, RDoubleTime;
+extern std::uint16_t AcMoveEvents;
+extern bool MouseHold;
+
+// Busy state (kept with the desktop code in the original; the tick reads it).
+extern bool Busy;
+extern std::uint16_t BusyTime;
+extern std::uint16_t BusyCount;
+
+// Builds the eight pre-shifted copies of a cursor.
+void BuildPtrShapes(const CursorType& cursor);
+
+void Show_Mouse();
+void Hide_Mouse();
+void Move_Mouse();
+void MouseDefCursor(std::uint16_t id);
+
+void MakeBusy();
+void MakeNotBusy();
+
+// What a mouse message carries (the mouse part of the GUI message record).
+struct MouseMsgFields {
+  std::int16_t X = 0;
+  std::int16_t Y = 0;
+  std::int8_t LButton = 0;  // +1 press, -1 release, +2 double-click press, 0 movement
+  bool Hold = false;        // Busy when the event came
+  std::uint16_t ID = 0;     // first window of the desktop, 0 when none
+};
+
+// The services ConMouse calls in other parts: the mouse driver (int 33h
+// functions 0, 4, 7, 8, 0Ch, 24h), the timer server, the GUI message queue and
+// the desktop/transport state the tick consults. The program start-up fills
+// these in; an empty entry is skipped (a missing reset means "no mouse").
+struct MouseLinks {
+  bool (*driver_reset)() = nullptr;
+  void (*driver_set_position)(int x, int y) = nullptr;
+  void (*driver_set_x_range)(int lo, int hi) = nullptr;
+  void (*driver_set_y_range)(int lo, int hi) = nullptr;
+  // Subscribes MouseEventEntry for the events in mask.
+  void (*driver_set_event_routine)(std::uint16_t mask) = nullptr;
+  void (*driver_version)() = nullptr;
+  std::uint8_t (*add_timer)(void (*routine)(), std::uint16_t speed) = nullptr;
+  void (*put_mouse_msg)(MouseHandlerType handler, const MouseMsgFields& msg) = nullptr;
+  void (*slice_tick)() = nullptr;  // advances the message queue's time base
+  std::uint16_t (*first_window_id)() = nullptr;
+  // Auto-shuffle: may the countdown run this tick, its limit in ticks, and
+  // what to queue when it expires.
+  bool (*auto_shuffle_may_count)() = nullptr;
+  std::uint32_t (*auto_shuffle_limit)() = nullptr;
+  void (*auto_shuffle_fire)() = nullptr;
+};
+extern MouseLinks MouseLink;
+extern std::uint32_t C_AutoShuffleTime;
+
+bool MouseInit(int w, int h);
+void MouseEnd();
+void MouseSetMoveArea(int x1, int y1, int x2, int y2);
+void MouseSetPosition(int x, int y);
+void MouseSetEventHandler(std::uint16_t mask, MouseHandlerType handler);
+
+// Called by the mouse driver (interrupt context) for the subscribed events.
+void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y);
+// The 80 Hz timer routine (interrupt context).
+void MouseTick();
+// Called by MouseEvent when it has handled a movement message.
+void MouseMoveHandled();
+
+}  // namespace gui
