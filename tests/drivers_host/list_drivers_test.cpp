@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/temp_dir.h"
+#include <unistd.h>
 
 namespace {
 
@@ -32,12 +32,31 @@ ProcessResult RunSeqdeckIn(const fs::path& dir, const std::string& arguments) {
   return run;
 }
 
+// A directory whose name fits 8.3, so that its DOS path holds no alias that
+// another test run could shift while the program runs.
+class ShortNamedDir {
+ public:
+  ShortNamedDir() {
+    std::string pattern = (fs::temp_directory_path() / "sdXXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~ShortNamedDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
 TEST(ListDrivers, PrintsTheScanAndEnds) {
   const fs::path program(SEQDECK_PROGRAM_DIR);
   if (!fs::exists(program / "seqdeck") || !fs::exists(program / "english.txl")) {
     GTEST_SKIP() << "seqdeck or english.txl is not built in " << SEQDECK_PROGRAM_DIR;
   }
-  TempDir dir;
+  ShortNamedDir dir;
+  ASSERT_FALSE(dir.path().empty());
   fs::copy_file(program / "english.txl", dir.path() / "english.txl");
   for (const char* name : {"tdalpha", "tdsame_b", "tdsame_a", "tdnosig"}) {
     fs::copy_file(fs::path(SEQDECK_TEST_DRIVER_DIR) / (std::string(name) + ".drv"),

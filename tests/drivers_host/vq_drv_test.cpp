@@ -50,16 +50,21 @@ std::string Lines(std::initializer_list<const char*> lines) {
 
 const std::string kAlphaDefaults = Lines({"[ALPHA PORT]", "816", "[ALPHA IRQ]", "5", "[ALPHA MODE]", "2"});
 
-pc::MachineConfig ConfigWithHeap(std::size_t bytes) {
+// The program directory is the root of a drive of its own: a DOS path
+// through /tmp would hold aliases that change whenever another test run
+// adds or removes a directory there.
+pc::MachineConfig ConfigWithProgramDrive(const TempDir& dir, std::size_t heap_bytes = 64u << 20) {
   pc::MachineConfig config = pc::MachineConfig::Defaults();
-  config.heap_bytes = bytes;
+  config.drives['D' - 'A'] = dir.str();
+  config.heap_bytes = heap_bytes;
   return config;
 }
 
 class DriverHost : public ::testing::Test {
  protected:
-  explicit DriverHost(pc::MachineConfig config = pc::MachineConfig::Defaults())
-      : machine_(config, pc::ClockMode::kSimulated, pc::Console([this](std::string_view s) { console_ += s; })) {
+  explicit DriverHost(std::size_t heap_bytes = 64u << 20)
+      : machine_(ConfigWithProgramDrive(dir_, heap_bytes), pc::ClockMode::kSimulated,
+                 pc::Console([this](std::string_view s) { console_ += s; })) {
     unsetenv("SEQDECK_TESTDRV_MARKED_RAN");
     unsetenv("SEQDECK_TESTDRV_NOSIG_RAN");
     g_received.clear();
@@ -67,10 +72,7 @@ class DriverHost : public ::testing::Test {
     machine_.ports().Map(kDataPort, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { sent_.push_back(v); });
     machine_.ports().Map(kInputPort, 1, [this](std::uint16_t) { return Next(); }, nullptr);
     playback::TmServerAttach(machine_);
-    const auto dos_dir = machine_.drives().DosPathOf(dir_.str());
-    EXPECT_TRUE(dos_dir.has_value());
-    our_dir_ = dos_dir.value_or("");
-    VqDrvAttach(machine_, our_dir_);
+    VqDrvAttach(machine_, "D:");
     SetMaxSpeed(500);
     SetDriverRequesterHooks({});
   }
@@ -98,7 +100,6 @@ class DriverHost : public ::testing::Test {
   TempDir dir_;
   std::string console_;
   pc::Machine machine_;
-  std::string our_dir_;
   std::string log_;
   std::vector<std::uint8_t> sent_;
   std::deque<std::uint8_t> input_;
@@ -198,7 +199,7 @@ TEST_F(DriverHost, OpenDriverResults) {
 
 class DriverHostSmallHeap : public DriverHost {
  protected:
-  DriverHostSmallHeap() : DriverHost(ConfigWithHeap(4096)) {}
+  DriverHostSmallHeap() : DriverHost(4096) {}
 };
 
 TEST_F(DriverHostSmallHeap, TooLittleMemoryGivesNoMemAndOutOfMemoryAtStartUp) {
