@@ -121,6 +121,21 @@ struct Importer {
     return Store(VQ_SYSX, static_cast<std::uint8_t>(index >> 8), static_cast<std::uint8_t>(index));
   }
 
+  // Exact division by the file's division through its reciprocal: one
+  // multiplication and at most one correction instead of a 64-bit divide
+  // per event. Valid for every dividend below 2^64.
+  struct Divider {
+    std::uint64_t d = 1, m = ~0ull;
+    explicit Divider(std::uint64_t divisor) : d(divisor), m(~0ull / divisor) {}
+    std::uint64_t operator()(std::uint64_t x) const {
+      __extension__ using Wide = unsigned __int128;
+      std::uint64_t q = static_cast<std::uint64_t>((static_cast<Wide>(x) * m) >> 64);
+      if (x - q * d >= d) ++q;
+      return q;
+    }
+  };
+  Divider divide{static_cast<std::uint64_t>(THeader.Division)};
+
   // 0 while the track goes on, else the result code.
   std::uint8_t Track(int track) {
     TrackType header;
@@ -130,7 +145,7 @@ struct Importer {
     for (;;) {
       if (!STDM_GetEvent(e)) return NO_EOF;
       file_ticks += static_cast<std::uint32_t>(e.Length);
-      ticks = static_cast<std::int64_t>((file_ticks * DefDivision) / static_cast<std::uint64_t>(THeader.Division));
+      ticks = static_cast<std::int64_t>(divide(file_ticks * DefDivision));
       if (ticks > kMaxTrackTicks) return FORMAT_ERROR;
       const std::uint8_t status = e.Status;
       if (status >= 0x80 && status <= 0xEF) {
@@ -226,16 +241,26 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
     return (static_cast<std::uint64_t>(due[t]) << 7) | (note ? 64u + 63u - t : static_cast<unsigned>(t));
   };
   auto track_of = [](std::uint64_t k) { return static_cast<int>(k & 64 ? 63 - (k & 63) : k & 63); };
+  // A tournament over the keys: each inner node holds the smaller key of
+  // its two children, so the root is the next event, and replacing one
+  // track's key redoes only the comparisons on its path.
   constexpr std::uint64_t kEnded = std::numeric_limits<std::uint64_t>::max();
-  std::array<std::uint64_t, MaxTracks + 1> keys{};
-  keys.fill(kEnded);
+  std::size_t leaves = 1;
+  while (leaves < static_cast<std::size_t>(n)) leaves *= 2;
+  std::array<std::uint64_t, 2 * MaxTracks> tree{};
+  tree.fill(kEnded);
+  auto update = [&](int t, std::uint64_t k) {
+    std::size_t i = leaves + static_cast<std::size_t>(t) - 1;
+    tree[i] = k;
+    for (i /= 2; i > 0; i /= 2) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
+  };
   for (int t = 1; t <= n; ++t) {
     vqstrk* header = old.track[t];
     src[t].block = header->next;
     src[t].left = header->nevent;
     if (header->nevent > 0 && header->next) {
       due[t] = src[t].Current().Time;
-      keys[t] = key(t);
+      update(t, key(t));
     }
     SongFree(header);
     old.track[t] = nullptr;
@@ -248,9 +273,7 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
   std::int64_t length_us = 0;
   bool sf_done = false;
   for (;;) {
-    // A plain minimum over at most 32 keys: no branch depends on the data.
-    std::uint64_t best = kEnded;
-    for (int t = 1; t <= n; ++t) best = std::min(best, keys[t]);
+    const std::uint64_t best = tree[1];
     if (best == kEnded) break;
     const int chosen = track_of(best);
     MergeSource& c = src[chosen];
@@ -278,7 +301,7 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
     if (ends || c.left <= 0) {
       FreeBlocks(c.block);
       c.block = nullptr;
-      keys[chosen] = kEnded;
+      update(chosen, kEnded);
       continue;
     }
     if (++c.index > MaxBlockEvents) {
@@ -288,7 +311,7 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
       c.index = 1;
     }
     due[chosen] += c.Current().Time;
-    keys[chosen] = key(chosen);
+    update(chosen, key(chosen));
   }
   release_sources();
   old.ntrack = 0;
