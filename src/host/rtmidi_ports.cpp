@@ -98,6 +98,14 @@ std::string FormatMidiPortList(const MidiPortList& list) {
   return text;
 }
 
+int PrintMidiPorts() {
+  const MidiPortList list = ListMidiPorts();
+  std::fputs(FormatMidiPortList(list).c_str(), stdout);
+  std::fflush(stdout);
+  if (!list.error.empty()) std::fprintf(stderr, "seqdeck: %s: no MIDI ports\n", list.error.c_str());
+  return 0;
+}
+
 std::shared_ptr<RtMidiOutLink> RtMidiOutLink::Open(const std::string& wanted, const std::string& owner, std::string& error) {
   SilenceAlsa();
   std::shared_ptr<RtMidiOutLink> link(new RtMidiOutLink());

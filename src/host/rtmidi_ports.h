@@ -28,6 +28,10 @@ MidiPortList ListMidiPorts();
 // The --list-midi-ports text: "out N\tNAME" and "in N\tNAME" lines.
 std::string FormatMidiPortList(const MidiPortList& list);
 
+// --list-midi-ports: prints the list on stdout (and on stderr why it is
+// empty, when the sequencer is missing); returns the exit code, 0.
+int PrintMidiPorts();
+
 // Picks a port index from a connection's port text; -1 when none matches.
 int MatchMidiPort(const std::vector<std::string>& names, const std::string& wanted);
 

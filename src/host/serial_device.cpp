@@ -74,7 +74,14 @@ void SerialLink::MidiOut(pc::PcTime, std::uint8_t byte) {
     if (failed_ || stop_) return;
     // A device that takes nothing (flow stopped, cable pulled) must not make
     // the queue grow without bound.
-    if (queue_.size() >= kMaxQueued) queue_.pop_front();
+    if (queue_.size() >= kMaxQueued) {
+      queue_.pop_front();
+      if (!overflow_reported_) {
+        overflow_reported_ = true;
+        std::fprintf(stderr, "seqdeck: %s: serial device %s takes bytes slower than they are sent; the oldest are dropped\n",
+                     owner_.c_str(), device_.c_str());
+      }
+    }
     queue_.push_back(byte);
   }
   const char c = 1;

@@ -43,6 +43,7 @@ class SerialLink : public pc::MidiOutSink {
   std::deque<std::uint8_t> queue_;
   bool stop_ = false;
   bool failed_ = false;
+  bool overflow_reported_ = false;
   std::thread thread_;
 };
 

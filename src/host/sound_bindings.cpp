@@ -225,12 +225,9 @@ void SoundSession::ScheduleRender(pc::PcTime when) {
 
 void SoundSession::Attach() {
   if (options_.list_midi_ports) {
-    // Nothing else runs: the listing is the whole answer.
-    const MidiPortList list = ListMidiPorts();
-    std::fputs(FormatMidiPortList(list).c_str(), stdout);
-    if (!list.error.empty()) std::fprintf(stderr, "seqdeck: %s: no MIDI ports\n", list.error.c_str());
-    std::fflush(stdout);
-    std::exit(0);
+    // Nothing else runs: the listing is the whole answer. (main() can answer
+    // it before any session starts with PrintMidiPorts.)
+    std::exit(PrintMidiPorts());
   }
   attached_ = true;
   OpenOutputs();
