@@ -11,7 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool libx11-dev
   # host bindings: window, screenshots, sound, MIDI ports
-  libsdl2-dev libpng-dev libadplug-dev librtmidi-dev libfluidsynth-dev
+  libsdl2-dev libpng-dev libadplug-dev librtmidi-dev libfluidsynth-dev libasound2-dev
   timgm6mb-soundfont
   # asset generation (fonts)
   fonts-dejavu-core libfreetype-dev
