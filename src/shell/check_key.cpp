@@ -1,6 +1,8 @@
 #include "shell/check_key.h"
 
 #include "app/main_desktop.h"
+#include "gui/mouse.h"
+#include "playback/shuffle.h"
 #include "shell/platform.h"
 
 namespace shell {
@@ -36,7 +38,19 @@ bool CheckKey() {
 }
 
 void HandleKey(std::uint8_t scan, std::uint8_t character) {
-  if (KeyCodeOf(scan, character) == kAltX) app::EndPrg();
+  const std::uint16_t code = KeyCodeOf(scan, character);
+  if (code == kAltX) {
+    app::EndPrg();
+    return;
+  }
+  if (gui::MouseHold || gui::Busy) return;
+  // Any key ends shuffle play and restarts the auto-shuffle countdown. (The
+  // status picture is redrawn once the desktop draws one.)
+  if (playback::Shuffling) playback::EndShuffle();
+  {
+    pc::InterruptsOff off(Pc().cpu());
+    gui::C_AutoShuffleTime = 0;
+  }
 }
 
 }  // namespace shell

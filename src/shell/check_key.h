@@ -18,8 +18,10 @@ std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character);
 // If a key waits in the BIOS buffer, takes it and hands it to HandleKey;
 // never waits. True when a key was taken.
 bool CheckKey();
-// Routes one key. The keys that act in every state are here; the routing to
-// text fields, requesters and the desktop's shortcuts joins with the toolkit.
+// Routes one key: Alt-X at any time; otherwise, unless a gadget is held or
+// the program is busy, the key ends shuffle play and restarts the
+// auto-shuffle countdown. The routing to text fields, requesters and the
+// desktop's shortcuts, and Alt-F9/Alt-F10, join with the toolkit.
 void HandleKey(std::uint8_t scan, std::uint8_t character);
 
 }  // namespace shell
