@@ -48,7 +48,7 @@ Harness& Get() {
 // set-up message; the only growth not paid for by input is the VQ_DUMMY
 // chain of a long gap, which the importer caps per track.
 std::size_t MemoryBound(std::size_t size) {
-  return 64 * size + song::MaxTracks * (32768 / song::MaxBlockEvents + 2) * sizeof(song::VQBlock) * 2 + 65536;
+  return 64 * size + song::MaxTracks * (4096 / song::MaxBlockEvents + 2) * sizeof(song::VQBlock) * 2 + 65536;
 }
 
 }  // namespace

@@ -16,10 +16,11 @@ std::int32_t XEvt = 0;
 
 namespace {
 
-// Past this many internal ticks a track cannot be timed in the model (its
-// length in microseconds would not fit); it also bounds the VQ_DUMMY events
-// a short file can ask for.
-constexpr std::int64_t kMaxTrackTicks = std::numeric_limits<std::int32_t>::max();
+// The longest track the model takes: what one delta of a file can carry
+// (16 days at 120 beats per minute), so that every gap an export writes
+// fits its variable-length quantity; it also bounds the VQ_DUMMY events a
+// short file can ask for.
+constexpr std::int64_t kMaxTrackTicks = 0x0FFFFFFF;
 constexpr std::int32_t kDefaultTimeOfs = 1000000 / DefaultTempo;
 
 bool IsNoteOn(std::uint8_t status) { return (status & 0xF0) == 0x90; }

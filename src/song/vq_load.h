@@ -33,7 +33,8 @@ extern std::int32_t Time;
 extern std::int32_t XEvt;
 
 // Returns NO_FILE..IS_OK. A memory shortage sets SMF_MemError and returns
-// NO_EOF; the song built so far stays for the caller to release.
+// NO_EOF; the song built so far stays for the caller to release. A track
+// longer than 2^28 - 1 internal ticks is a FORMAT_ERROR.
 std::uint8_t SMF_Open(std::string_view file_name, std::int32_t& sf_event);
 
 }  // namespace song

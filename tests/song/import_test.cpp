@@ -49,6 +49,8 @@ TEST_F(SongTest, ResultCodesFollowTheFilesDefect) {
       {"status F1", Smf(0, 96, {Trk().Ev(0, {0xF1, 1}).End()}), song::NO_EOF},
       {"delta of five bytes", long_delta, song::NO_EOF},
       {"sysex past the end", Smf(0, 96, {Trk().Ev(0, {0xF0, 0x8F, 0x7F, 1, 2})}), song::NO_EOF},
+      {"longest track", Smf(0, 96, {Trk().Ev(0x0FFFFFFF, {0x90, 60, 1}).End()}), song::IS_OK},
+      {"track too long", Smf(0, 96, {Trk().Ev(0x0FFFFFFF, {0x90, 60, 1}).End(1)}), song::FORMAT_ERROR},
       {"meta past the end", Smf(0, 96, {Trk().Ev(0, {0xFF, 0x01, 0x8F, 0xFF, 0xFF, 0x7F, 'a'})}), song::NO_EOF},
   };
   for (const Case& c : cases) EXPECT_EQ(Load(c.file), c.code) << c.what;
