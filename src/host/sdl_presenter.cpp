@@ -65,7 +65,8 @@ struct SdlPresenter::Impl {
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // All of SDL: its D-Bus connection is only released by SDL_Quit.
+    SDL_Quit();
   }
 
   void Push(pc::KeyCode code) {

@@ -36,3 +36,8 @@ std::vector<std::uint8_t> GrabRootRgb(const std::string& name, int x, int y, int
 }
 
 }  // namespace host
+
+// Under the sanitizers: libdbus, Mesa and dlopen'ed X11 modules that SDL
+// loads keep allocations until exit that no code of ours owns, so leak
+// checking is off for this binary only; address and UB checks stay on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
