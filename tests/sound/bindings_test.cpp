@@ -76,9 +76,9 @@ TEST(OplAudio, NoteThroughThePortsSoundsAtItsPitchInBothBanks) {
     {
       pc::Machine m(QuietConfig(), pc::ClockMode::kSimulated);
       host::AttachSoundAndMidi(m, SimOptions(wav_path));
-      m.Delay(100 * pc::kNsPerMs);
+      m.Delay(105 * pc::kNsPerMs);  // between two of the periodic renders
       OplSine(m, n.bank, n.block, n.fnum);
-      m.Delay(900 * pc::kNsPerMs);
+      m.Delay(895 * pc::kNsPerMs);
       host::DetachSoundAndMidi(m);
     }
     const auto wav = ReadWav(wav_path);
@@ -86,8 +86,11 @@ TEST(OplAudio, NoteThroughThePortsSoundsAtItsPitchInBothBanks) {
     EXPECT_EQ(wav.channels, 2);
     EXPECT_EQ(wav.bits, 16);
     ASSERT_EQ(wav.frames(), static_cast<std::size_t>(wav.rate));  // one second of PC time
-    const std::size_t onset = static_cast<std::size_t>(wav.rate) / 10;
-    EXPECT_EQ(sound_test::PeakAbs(wav, 0, onset - 1), 0) << "sound before the note";
+    const std::size_t onset = static_cast<std::size_t>(wav.rate) * 105 / 1000;
+    EXPECT_EQ(sound_test::PeakAbs(wav, 0, onset), 0) << "sound before the note";
+    // It starts at the writes' sample position (CNemuopl spaces buffered
+    // writes two chip samples apart, so the key-on lands about 1 ms later).
+    EXPECT_GT(sound_test::PeakAbs(wav, onset, onset + static_cast<std::size_t>(wav.rate) * 3 / 1000), 0);
     EXPECT_GT(sound_test::Rms(wav, onset + 2400, wav.frames()), 1000.0);
     const double expected = OplHz(n.block, n.fnum);
     EXPECT_NEAR(sound_test::ZeroCrossingHz(wav, onset + 4800, wav.frames()), expected, expected * 0.01)
@@ -184,9 +187,9 @@ TEST(FluidAudio, NoteThroughAConnectedPortSounds) {
         ASSERT_TRUE(SendCommand(m, 0x330, 0x3F));
       }
       auto send = [&](std::uint8_t b) { m.ports().Out(via_com ? 0x3F8 : 0x330, b); };
-      m.Delay(200 * pc::kNsPerMs);
+      m.Delay(205 * pc::kNsPerMs);  // between two of the periodic renders
       for (const std::uint8_t b : {0xC0, 0x00, 0x90, 0x45, 0x70}) send(b);
-      m.Delay(500 * pc::kNsPerMs);
+      m.Delay(495 * pc::kNsPerMs);
       for (const std::uint8_t b : {0x45, 0x00}) send(b);  // running status note off
       m.Delay(300 * pc::kNsPerMs);
       host::DetachSoundAndMidi(m);
@@ -194,8 +197,8 @@ TEST(FluidAudio, NoteThroughAConnectedPortSounds) {
     const auto wav = ReadWav(wav_path);
     ASSERT_TRUE(wav.valid) << c.name;
     ASSERT_EQ(wav.frames(), static_cast<std::size_t>(wav.rate)) << c.name;
-    const std::size_t onset = static_cast<std::size_t>(wav.rate) / 5;
-    EXPECT_EQ(sound_test::PeakAbs(wav, 0, onset - 64), 0) << c.name;
+    const std::size_t onset = static_cast<std::size_t>(wav.rate) * 205 / 1000;
+    EXPECT_EQ(sound_test::PeakAbs(wav, 0, onset), 0) << c.name;
     EXPECT_GT(sound_test::Rms(wav, onset + 480, onset + 480 * 20), 300.0) << c.name;
   }
 }
