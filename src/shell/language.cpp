@@ -187,6 +187,8 @@ CFGError ReadLanguage(std::string_view Name) {
     if (!table[k]) table[k] = kEmptyText;
   }
 
+  // A caller that forgot DisposeLanguage must not leak the previous table.
+  DisposeLanguage();
   LanguageAdr = image;
   LanguageSize = size;
   LanPtrAdr = table;

@@ -181,6 +181,7 @@ void ReadCFG() {
   ConfigError = Ok;
   OurDir = CurrentDirectory();
   if (!OurDir.empty() && OurDir.back() == '\\') OurDir.pop_back();
+  OurDir = Cut(OurDir, 120);
 
   pc::TextFile file(Pc().dos());
   if (file.OpenRead("SEQDECK.CFG") != pc::kDosOk) {
