@@ -199,6 +199,8 @@ TEST(FluidAudio, NoteThroughAConnectedPortSounds) {
     ASSERT_EQ(wav.frames(), static_cast<std::size_t>(wav.rate)) << c.name;
     const std::size_t onset = static_cast<std::size_t>(wav.rate) * 205 / 1000;
     EXPECT_EQ(sound_test::PeakAbs(wav, 0, onset), 0) << c.name;
+    // The piano's attack is audible within a few milliseconds.
+    EXPECT_GT(sound_test::PeakAbs(wav, onset, onset + static_cast<std::size_t>(wav.rate) * 10 / 1000), 0) << c.name;
     EXPECT_GT(sound_test::Rms(wav, onset + 480, onset + 480 * 20), 300.0) << c.name;
   }
 }
