@@ -6,6 +6,7 @@
 #include "gui/mouse.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "shell/platform.h"
 
 namespace gui {
 
@@ -14,7 +15,6 @@ std::uint16_t VideoSeg = 0;
 std::uint32_t SaveBackOfs = kSaveBackStart;
 std::array<std::uint8_t, 16> PalPos{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 std::uint8_t OldVideoMode = 3;
-AdapterColours Colours{};
 
 // clang-format off
 const std::uint8_t VGAPalette[8][48] = {
@@ -43,6 +43,7 @@ namespace {
 
 pc::Machine* g_machine = nullptr;
 pc::Vga* g_vga = nullptr;
+bool g_explicit = false;
 
 int FloorDiv8(int v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
 int Mod8(int v) { return v & 7; }
@@ -52,7 +53,7 @@ bool InPlane(long off) { return off >= 0 && off < static_cast<long>(kPlaneBytes)
 std::uint8_t At(const std::uint8_t* plane, long off) { return InPlane(off) ? plane[off] : 0; }
 
 void Changed() {
-  if (g_vga) g_vga->MarkChanged();
+  if (pc::Vga* vga = AttachedVga()) vga->MarkChanged();
 }
 
 // Calls f(byte column, mask) for every byte a span of w pixels from x touches,
@@ -76,9 +77,10 @@ void ForSpan(int x, int w, F&& f) {
 // The adapter's write mode 2 with a function select: every plane receives its
 // bit of the colour, combined with the latched old byte under the mask.
 void WriteColour(long off, std::uint8_t mask, std::uint8_t col, std::uint8_t func) {
-  if (!g_vga || !InPlane(off) || mask == 0) return;
+  pc::Vga* vga = AttachedVga();
+  if (!vga || !InPlane(off) || mask == 0) return;
   for (int p = 0; p < 4; ++p) {
-    std::uint8_t& b = g_vga->Plane(p)[off];
+    std::uint8_t& b = vga->Plane(p)[off];
     const bool bit = (col >> p) & 1;
     switch (func & 0x18) {
       case F_AND:
@@ -112,7 +114,8 @@ std::uint8_t Shifted(const std::uint8_t* src, int k, int s) {
 }
 
 void BlitBox(int x, int y, int w, int h, int srcRow, int srcCol, int bmpWide, const std::uint8_t* bitmap) {
-  if (!g_vga || !bitmap || w <= 0 || h <= 0) return;
+  pc::Vga* vga = AttachedVga();
+  if (!vga || !bitmap || w <= 0 || h <= 0) return;
   const int s = Mod8(x);
   const int first = FloorDiv8(x);
   const long stride = 4L * bmpWide;
@@ -120,7 +123,7 @@ void BlitBox(int x, int y, int w, int h, int srcRow, int srcCol, int bmpWide, co
     const long row = static_cast<long>(y + j) * kBytesPerRow;
     for (int p = 0; p < 4; ++p) {
       const std::uint8_t* src = bitmap + (srcRow + j) * stride + p * bmpWide + srcCol;
-      std::uint8_t* plane = g_vga->Plane(p);
+      std::uint8_t* plane = vga->Plane(p);
       ForSpan(x, w, [&](int c, std::uint8_t m) {
         const long off = row + c;
         if (!InPlane(off)) return;
@@ -141,7 +144,8 @@ std::uint8_t ReadBits(const std::uint8_t* plane, long rowOff, int px) {
 }
 
 void MoveBox(int sx, int sy, int w, int h, int dx, int dy, bool forward) {
-  if (!g_vga || w <= 0 || h <= 0) return;
+  pc::Vga* vga = AttachedVga();
+  if (!vga || w <= 0 || h <= 0) return;
   struct Byte {
     int col;
     std::uint8_t mask;
@@ -150,7 +154,7 @@ void MoveBox(int sx, int sy, int w, int h, int dx, int dy, bool forward) {
   int count = 0;
   ForSpan(dx, std::min(w, 8 * 90), [&](int c, std::uint8_t m) { bytes[static_cast<std::size_t>(count++)] = {c, m}; });
   for (int p = 0; p < 4; ++p) {
-    std::uint8_t* plane = g_vga->Plane(p);
+    std::uint8_t* plane = vga->Plane(p);
     for (int jj = 0; jj < h; ++jj) {
       const int j = forward ? jj : h - 1 - jj;
       const long srcRow = static_cast<long>(sy + j) * kBytesPerRow;
@@ -167,9 +171,10 @@ void MoveBox(int sx, int sy, int w, int h, int dx, int dy, bool forward) {
 }
 
 void CopyBytes(long from, long fromStride, long to, long toStride, int wb, int h) {
-  if (!g_vga || wb <= 0 || h <= 0) return;
+  pc::Vga* vga = AttachedVga();
+  if (!vga || wb <= 0 || h <= 0) return;
   for (int p = 0; p < 4; ++p) {
-    std::uint8_t* plane = g_vga->Plane(p);
+    std::uint8_t* plane = vga->Plane(p);
     for (int r = 0; r < h; ++r) {
       for (int b = 0; b < wb; ++b) {
         const long src = from + r * fromStride + b;
@@ -185,42 +190,91 @@ void CopyBytes(long from, long fromStride, long to, long toStride, int wb, int h
 void ConGraphAttach(pc::Machine& machine) {
   g_machine = &machine;
   g_vga = machine.FindDevice<pc::Vga>();
+  g_explicit = true;
 }
 
 void ConGraphAttach(pc::Machine& machine, pc::Vga& vga) {
   g_machine = &machine;
   g_vga = &vga;
+  g_explicit = true;
 }
 
 void ConGraphDetach() {
   g_machine = nullptr;
   g_vga = nullptr;
+  g_explicit = false;
 }
 
-pc::Vga* AttachedVga() { return g_vga; }
-pc::Machine* AttachedMachine() { return g_machine; }
-std::uint8_t* VideoPlane(int p) { return g_vga ? g_vga->Plane(p) : nullptr; }
+pc::Machine* AttachedMachine() {
+  if (g_explicit) return g_machine;
+  if (!shell::PcBound()) return nullptr;
+  pc::Machine* m = &shell::Pc();
+  if (m != g_machine) {
+    g_machine = m;
+    g_vga = m->FindDevice<pc::Vga>();
+  }
+  return g_machine;
+}
+
+pc::Vga* AttachedVga() {
+  AttachedMachine();
+  return g_vga;
+}
+
+std::uint8_t* VideoPlane(int p) {
+  pc::Vga* vga = AttachedVga();
+  return vga ? vga->Plane(p) : nullptr;
+}
 
 std::uint8_t GetPix(int x, int y) {
-  if (!g_vga) return 0;
+  pc::Vga* vga = AttachedVga();
   const long off = static_cast<long>(y) * kBytesPerRow + FloorDiv8(x);
-  if (!InPlane(off)) return 0;
+  if (!vga || !InPlane(off)) return 0;
   const int bit = 7 - Mod8(x);
   std::uint8_t c = 0;
-  for (int p = 0; p < 4; ++p) c = static_cast<std::uint8_t>(c | (((g_vga->Plane(p)[off] >> bit) & 1) << p));
+  for (int p = 0; p < 4; ++p) c = static_cast<std::uint8_t>(c | (((vga->Plane(p)[off] >> bit) & 1) << p));
   return c;
 }
 
 // ---- Mode and palette ------------------------------------------------------
 
+namespace {
+
+void Video(pc::VideoRegs& regs) {
+  if (pc::Vga* vga = AttachedVga()) vga->VideoService(regs);
+}
+
+// The border is the attribute controller's overscan register, written
+// through the ports with the palette address source bit set.
+void SetBorderColour(std::uint8_t colour) {
+  pc::Machine* m = AttachedMachine();
+  if (!m) return;
+  (void)m->ports().In(0x3DA);
+  m->ports().Out(0x3C0, 0x31);
+  m->ports().Out(0x3C0, colour);
+}
+
+}  // namespace
+
 void CheckMode() {
-  const pc::DisplayType display = g_machine ? g_machine->config().display : pc::DisplayType::kNone;
-  switch (display) {
-    case pc::DisplayType::kEgaColor: ResMode = ResModeType::EGAColor; break;
-    case pc::DisplayType::kEgaMono: ResMode = ResModeType::EGAMono; break;
-    case pc::DisplayType::kVgaMono: ResMode = ResModeType::VGAMono; break;
-    case pc::DisplayType::kVgaColor: ResMode = ResModeType::VGAColor; break;
-    default: ResMode = ResModeType::None; break;
+  ResMode = ResModeType::None;
+  pc::VideoRegs regs;
+  regs.ax = 0x1A00;
+  Video(regs);
+  if (regs.al() == 0x1A) {
+    switch (regs.bl()) {
+      case 4: ResMode = ResModeType::EGAColor; break;
+      case 5: ResMode = ResModeType::EGAMono; break;
+      case 7: ResMode = ResModeType::VGAMono; break;
+      case 8: ResMode = ResModeType::VGAColor; break;
+      default: break;
+    }
+  } else {
+    regs = pc::VideoRegs{};
+    regs.ax = 0x1200;
+    regs.bx = 0x0010;
+    Video(regs);
+    if (regs.bl() != 0x10) ResMode = regs.bh() == 0 ? ResModeType::EGAColor : ResModeType::EGAMono;
   }
   if (ResMode == ResModeType::EGAColor || ResMode == ResModeType::VGAMono || ResMode == ResModeType::VGAColor) {
     VideoSeg = 0xA000;
@@ -228,36 +282,50 @@ void CheckMode() {
 }
 
 void Init640350() {
-  OldVideoMode = 3;
-  if (g_vga) {
-    for (int p = 0; p < 4; ++p) std::memset(g_vga->Plane(p), 0, kPlaneBytes);
-    Changed();
-  }
+  pc::VideoRegs regs;
+  regs.ax = 0x0F00;
+  Video(regs);
+  OldVideoMode = regs.al();
+  regs = pc::VideoRegs{};
+  regs.ax = 0x0010;
+  Video(regs);
+  Changed();
 }
 
 void RestoreOldMode() {
-  Colours.border = 0;
+  pc::VideoRegs regs;
+  regs.ax = OldVideoMode;
+  Video(regs);
+  SetBorderColour(0);
   Changed();
 }
 
 void SetEGAPal(const std::uint8_t* table17) {
-  for (int i = 0; i < 16; ++i) Colours.attribute[static_cast<std::size_t>(i)] = table17[i];
-  Colours.border = table17[16];
-  Changed();
+  pc::VideoRegs regs;
+  regs.ax = 0x1002;
+  regs.table = table17;
+  Video(regs);
 }
 
 void SetVGAPal(const std::uint8_t* table48) {
-  Colours.attribute = PalPos;
   for (int i = 0; i < 16; ++i) {
-    for (int c = 0; c < 3; ++c) Colours.dac[static_cast<std::size_t>(i)][static_cast<std::size_t>(c)] = table48[i * 3 + c];
+    pc::VideoRegs regs;
+    regs.ax = 0x1000;
+    regs.bx = static_cast<std::uint16_t>((PalPos[static_cast<std::size_t>(i)] << 8) | i);
+    Video(regs);
   }
-  Changed();
+  pc::VideoRegs regs;
+  regs.ax = 0x1012;
+  regs.bx = 0;
+  regs.cx = 16;
+  regs.table = table48;
+  Video(regs);
 }
 
 namespace {
 
-// An EGA palette register holds rgbRGB: two bits per primary (bit 2/1/0 the
-// two-thirds intensity, bit 5/4/3 the one-third). The 4-bit components are
+// An EGA palette register holds rgbRGB: two bits per primary (bits 2/1/0 the
+// two-thirds intensity, bits 5/4/3 the one-third). The 4-bit components are
 // rounded to the nearest of the four levels.
 std::uint8_t EgaRegister(const std::uint8_t* rgb) {
   static constexpr int kHigh[3] = {2, 1, 0};
@@ -283,7 +351,7 @@ void SetPalette(PaletteType p) {
     table[16] = 9;
     SetEGAPal(table);
   }
-  Colours.border = 9;
+  SetBorderColour(9);
   Changed();
 }
 
@@ -293,11 +361,11 @@ PointerGuard::PointerGuard(int x1, int x2, int y1, int y2) {
   int mx = 0;
   int my = 0;
   {
-    if (g_machine) g_machine->cpu().DisableInterrupts();
+    if (pc::Machine* m = AttachedMachine()) m->cpu().DisableInterrupts();
     MouseFreezed = static_cast<std::uint8_t>(~MouseFreezed);
     mx = MouseX;
     my = MouseY;
-    if (g_machine) g_machine->cpu().EnableInterrupts();
+    if (pc::Machine* m = AttachedMachine()) m->cpu().EnableInterrupts();
   }
   if (!MouseActive) return;
   const auto inside = [&](int px, int py) { return px >= x1 && px <= x2 && py >= y1 && py <= y2; };
@@ -312,9 +380,9 @@ PointerGuard::~PointerGuard() {
       Move_Mouse();
     }
   }
-  if (g_machine) g_machine->cpu().DisableInterrupts();
+  if (pc::Machine* m = AttachedMachine()) m->cpu().DisableInterrupts();
   MouseFreezed = static_cast<std::uint8_t>(~MouseFreezed);
-  if (g_machine) g_machine->cpu().EnableInterrupts();
+  if (pc::Machine* m = AttachedMachine()) m->cpu().EnableInterrupts();
 }
 
 // ---- Lines, boxes, pixels --------------------------------------------------
@@ -388,7 +456,8 @@ void SetBoxSprite(int x, int y, int w, int h, int srcRow, std::uint8_t srcCol, s
 void SetSprite(int x, int y, int wb, int h, int imgRow, int maskRow, std::uint8_t imgCol, std::uint8_t maskCol,
                std::uint8_t bmpWide, const std::uint8_t* bitmap) {
   PointerGuard guard(x - HideXLeft, x + 8 * wb + HideXRight, y - HideYUpper, y + h);
-  if (!g_vga || !bitmap || wb < 0 || h <= 0) return;
+  pc::Vga* vga = AttachedVga();
+  if (!vga || !bitmap || wb < 0 || h <= 0) return;
   const int s = Mod8(x);
   const int first = FloorDiv8(x);
   const long stride = 4L * bmpWide;
@@ -397,7 +466,7 @@ void SetSprite(int x, int y, int wb, int h, int imgRow, int maskRow, std::uint8_
     for (int p = 0; p < 4; ++p) {
       const std::uint8_t* img = bitmap + (imgRow + j) * stride + p * bmpWide + imgCol;
       const std::uint8_t* msk = bitmap + (maskRow + j) * stride + p * bmpWide + maskCol;
-      std::uint8_t* plane = g_vga->Plane(p);
+      std::uint8_t* plane = vga->Plane(p);
       for (int k = 0; k <= wb; ++k) {
         const long off = row + k;
         if (!InPlane(off)) continue;

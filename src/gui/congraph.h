@@ -68,17 +68,9 @@ extern std::uint8_t OldVideoMode;
 extern const std::uint8_t VGAPalette[8][48];
 extern const std::uint8_t EGAPalette[8][48];
 
-// What the palette loads left in the adapter: the 16 attribute registers,
-// the 16 DAC colours (6-bit) and the border colour.
-struct AdapterColours {
-  std::array<std::uint8_t, 16> attribute{};
-  std::array<std::array<std::uint8_t, 3>, 16> dac{};
-  std::uint8_t border = 0;
-};
-extern AdapterColours Colours;
-
 // Binds the primitives to a machine's CPU (for the pointer guard) and to its
-// video adapter. Without a Vga device the primitives draw nothing.
+// video adapter. Unbound, they use the program's machine (shell::Pc()) when
+// one is bound. Without a Vga device the primitives draw nothing.
 void ConGraphAttach(pc::Machine& machine);
 void ConGraphAttach(pc::Machine& machine, pc::Vga& vga);
 void ConGraphDetach();

@@ -2,7 +2,13 @@
 
 #include "gui/congraph.h"
 #include "pc/machine.h"
+#include "pc/mouse_driver.h"
 #include "pc/vga.h"
+#include "playback/shuffle.h"
+#include "playback/tm_server.h"
+#include "playback/transport.h"
+#include "playback/vq_play.h"
+#include "shell/vq_cfg.h"
 
 namespace gui {
 
@@ -127,8 +133,17 @@ bool Busy = false;
 std::uint16_t BusyTime = 0;
 std::uint16_t BusyCount = 0;
 
-MouseLinks MouseLink{};
+int (*MouseFirstWindowID)() = nullptr;
 std::uint32_t C_AutoShuffleTime = 0;
+
+namespace {
+
+pc::MouseDriver* Driver() {
+  pc::Machine* m = AttachedMachine();
+  return m ? m->FindDevice<pc::MouseDriver>() : nullptr;
+}
+
+}  // namespace
 
 void BuildPtrShapes(const CursorType& cursor) {
   for (int s = 0; s < 8; ++s) {
@@ -255,13 +270,14 @@ void MakeNotBusy() {
 bool MouseInit(int w, int h) {
   (void)w;
   (void)h;
-  if (!MouseLink.driver_reset || !MouseLink.driver_reset()) return false;
+  pc::MouseDriver* driver = Driver();
+  if (!driver || !driver->Reset()) return false;
   MouseSetMoveArea(0, 0, 639, 349);
   MouseSetPosition(0, 0);
   LSecondClick = 1;
   RSecondClick = 1;
-  if (MouseLink.add_timer) MouseLink.add_timer(&MouseTick, kMouseTickDivisor);
-  if (MouseLink.driver_version) MouseLink.driver_version();
+  playback::Add_Timer(&MouseTick, kMouseTickDivisor);
+  (void)driver->GetVersion();
   ActualMouseID = 0;
   BuildPtrShapes(ArrowCursor);
   MouseActive = true;
@@ -274,12 +290,14 @@ bool MouseInit(int w, int h) {
 void MouseEnd() {
   Hide_Mouse();
   MouseActive = false;
-  if (MouseLink.driver_reset) MouseLink.driver_reset();
+  if (pc::MouseDriver* driver = Driver()) driver->Reset();
 }
 
 void MouseSetMoveArea(int x1, int y1, int x2, int y2) {
-  if (MouseLink.driver_set_y_range) MouseLink.driver_set_y_range(y1, y2);
-  if (MouseLink.driver_set_x_range) MouseLink.driver_set_x_range(x1, x2);
+  pc::MouseDriver* driver = Driver();
+  if (!driver) return;
+  driver->SetVerticalRange(y1, y2);
+  driver->SetHorizontalRange(x1, x2);
 }
 
 void MouseSetPosition(int x, int y) {
@@ -288,16 +306,21 @@ void MouseSetPosition(int x, int y) {
     MouseX = static_cast<std::int16_t>(x);
     MouseY = static_cast<std::int16_t>(y);
   }
-  if (MouseLink.driver_set_position) MouseLink.driver_set_position(x, y);
+  if (pc::MouseDriver* driver = Driver()) driver->SetPosition(x, y);
   Move_Mouse();
 }
 
 void MouseSetEventHandler(std::uint16_t mask, MouseHandlerType handler) {
   MouseHandler = handler;
-  if (MouseLink.driver_set_event_routine) MouseLink.driver_set_event_routine(mask);
+  if (pc::MouseDriver* driver = Driver()) driver->SetEventRoutine(mask, &MouseEventEntry, nullptr);
   PointerLock lock;
   LastLeft = -1;
   LastRight = -1;
+}
+
+void MouseEventEntry(void* context, std::uint16_t events, std::uint16_t buttons, std::int16_t x, std::int16_t y) {
+  (void)context;
+  MouEventHandler(events, buttons, x, y);
 }
 
 void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
@@ -324,16 +347,19 @@ void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     }
   }
   if (MouseActive && MouseHided == 0 && MouseFreezed == 0) Move_Mouse();
-  MouseMsgFields msg;
-  msg.X = MouseX;
-  msg.Y = MouseY;
-  msg.LButton = leftEvent;
-  msg.Hold = Busy;
-  msg.ID = MouseLink.first_window_id ? MouseLink.first_window_id() : 0;
+  const auto post = [&](std::int8_t button) {
+    MsgPtrType msg = PutGFXMsg(0, MouseHandler);
+    msg->X = MouseX;
+    msg->Y = MouseY;
+    msg->LButton = button;
+    msg->Hold = Busy;
+    const int window = MouseFirstWindowID ? MouseFirstWindowID() : -1;
+    msg->ID = static_cast<std::uint8_t>(window < 0 ? 0 : window);
+  };
   if (leftEvent != 0) {
-    if (MouseLink.put_mouse_msg) MouseLink.put_mouse_msg(MouseHandler, msg);
+    post(leftEvent);
   } else if (AcMoveEvents < MaxMoveEvents) {
-    if (MouseLink.put_mouse_msg) MouseLink.put_mouse_msg(MouseHandler, msg);
+    post(0);
     ++AcMoveEvents;
   }
 }
@@ -344,7 +370,7 @@ void MouseMoveHandled() {
 }
 
 void MouseTick() {
-  if (MouseLink.slice_tick) MouseLink.slice_tick();
+  AdvanceSliceTime();
   if (Busy && !MouseCalc && BusyTime > 0) {
     --BusyTime;
     if (BusyTime == 0) MouseDefCursor(1);
@@ -354,12 +380,14 @@ void MouseTick() {
     LSecondClick = 1;
     LDoubleTime = 0;
   }
-  if (MouseLink.auto_shuffle_may_count && MouseLink.auto_shuffle_may_count() && !MouseHold) {
+  const bool mayCount = !playback::Shuffling && !playback::PLAYING && !(MouseFirstWindowID && MouseFirstWindowID() >= 0) &&
+                        !playback::Freeze && shell::CfgData.AutoShuffle && !MouseHold;
+  if (mayCount) {
     ++C_AutoShuffleTime;
-    if (MouseLink.auto_shuffle_limit && C_AutoShuffleTime == MouseLink.auto_shuffle_limit()) {
+    if (C_AutoShuffleTime == static_cast<std::uint32_t>(shell::AutoShuffleTime)) {
       C_AutoShuffleTime = 0;
       MakeBusy();
-      if (MouseLink.auto_shuffle_fire) MouseLink.auto_shuffle_fire();
+      PutSys(&playback::SearchShuffle, nullptr, 0);
     }
   } else {
     C_AutoShuffleTime = 0;

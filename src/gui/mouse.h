@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "gui/msg_queue.h"
+
 namespace pc {
 class Machine;
 }
@@ -59,7 +61,7 @@ extern std::uint16_t ActualMouseID;
 extern bool MouseActive;
 
 // Event state.
-using MouseHandlerType = void (*)(void* msg);
+using MouseHandlerType = MsgRoutine;
 extern MouseHandlerType MouseHandler;
 extern std::int8_t LastLeft, LastRight;
 extern std::uint8_t LSecondClick, RSecondClick;
@@ -83,38 +85,10 @@ void MouseDefCursor(std::uint16_t id);
 void MakeBusy();
 void MakeNotBusy();
 
-// What a mouse message carries (the mouse part of the GUI message record).
-struct MouseMsgFields {
-  std::int16_t X = 0;
-  std::int16_t Y = 0;
-  std::int8_t LButton = 0;  // +1 press, -1 release, +2 double-click press, 0 movement
-  bool Hold = false;        // Busy when the event came
-  std::uint16_t ID = 0;     // first window of the desktop, 0 when none
-};
-
-// The services ConMouse calls in other parts: the mouse driver (int 33h
-// functions 0, 4, 7, 8, 0Ch, 24h), the timer server, the GUI message queue and
-// the desktop/transport state the tick consults. The program start-up fills
-// these in; an empty entry is skipped (a missing reset means "no mouse").
-struct MouseLinks {
-  bool (*driver_reset)() = nullptr;
-  void (*driver_set_position)(int x, int y) = nullptr;
-  void (*driver_set_x_range)(int lo, int hi) = nullptr;
-  void (*driver_set_y_range)(int lo, int hi) = nullptr;
-  // Subscribes MouseEventEntry for the events in mask.
-  void (*driver_set_event_routine)(std::uint16_t mask) = nullptr;
-  void (*driver_version)() = nullptr;
-  std::uint8_t (*add_timer)(void (*routine)(), std::uint16_t speed) = nullptr;
-  void (*put_mouse_msg)(MouseHandlerType handler, const MouseMsgFields& msg) = nullptr;
-  void (*slice_tick)() = nullptr;  // advances the message queue's time base
-  std::uint16_t (*first_window_id)() = nullptr;
-  // Auto-shuffle: may the countdown run this tick, its limit in ticks, and
-  // what to queue when it expires.
-  bool (*auto_shuffle_may_count)() = nullptr;
-  std::uint32_t (*auto_shuffle_limit)() = nullptr;
-  void (*auto_shuffle_fire)() = nullptr;
-};
-extern MouseLinks MouseLink;
+// The ID of the desktop's first window, or -1 when no window or requester is
+// open. The desktop installs it when it opens; until then no window counts
+// as open and every mouse message carries ID 0.
+extern int (*MouseFirstWindowID)();
 extern std::uint32_t C_AutoShuffleTime;
 
 bool MouseInit(int w, int h);
@@ -125,6 +99,8 @@ void MouseSetEventHandler(std::uint16_t mask, MouseHandlerType handler);
 
 // Called by the mouse driver (interrupt context) for the subscribed events.
 void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y);
+// The entry the driver calls: its register frame as arguments.
+void MouseEventEntry(void* context, std::uint16_t events, std::uint16_t buttons, std::int16_t x, std::int16_t y);
 // The 80 Hz timer routine (interrupt context).
 void MouseTick();
 // Called by MouseEvent when it has handled a movement message.

@@ -265,56 +265,7 @@ TEST_F(ConGraph, SaveUnderStackRestoresInReverseOrder) {
   ExpectScreen(now, [](int, int, int old) { return old; }, "unbalanced restore");
 }
 
-TEST_F(ConGraph, PalettesLoadTheTablesAndTheBorder) {
-  struct Case {
-    ResModeType mode;
-    bool dac;
-    bool attribute;
-  } cases[] = {{ResModeType::VGAColor, true, false},
-               {ResModeType::VGAMono, true, false},
-               {ResModeType::EGAColor, false, true},
-               {ResModeType::EGAMono, false, false},
-               {ResModeType::None, false, false}};
-  for (const Case& c : cases) {
-    for (int p = 0; p < 8; ++p) {
-      Colours = AdapterColours{};
-      Colours.border = 3;
-      ResMode = c.mode;
-      SetPalette(static_cast<PaletteType>(p));
-      EXPECT_EQ(Colours.border, 9);
-      for (int i = 0; i < 16; ++i) {
-        for (int k = 0; k < 3; ++k) {
-          const int want = c.dac ? VGAPalette[p][i * 3 + k] : 0;
-          EXPECT_EQ(Colours.dac[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)], want);
-        }
-        if (c.dac) {
-          EXPECT_EQ(Colours.attribute[static_cast<std::size_t>(i)], i);
-        }
-      }
-      if (!c.attribute && !c.dac) {
-        for (int i = 0; i < 16; ++i) {
-          EXPECT_EQ(Colours.attribute[static_cast<std::size_t>(i)], 0);
-        }
-      }
-    }
-  }
-  // Spot checks against the published tables.
-  EXPECT_EQ(VGAPalette[0][6 * 3 + 1], 56);
-  EXPECT_EQ(VGAPalette[7][1 * 3 + 1], 24);
-  EXPECT_EQ(VGAPalette[4][9 * 3 + 0], 41);
-  EXPECT_EQ(EGAPalette[2][6 * 3 + 2], 11);
-  EXPECT_EQ(EGAPalette[7][10 * 3 + 1], 10);
-  // On EGA, white (15,15,15) becomes register 3Fh and black 0.
-  ResMode = ResModeType::EGAColor;
-  SetPalette(1);
-  EXPECT_EQ(Colours.attribute[15], 0x3F);
-  EXPECT_EQ(Colours.attribute[0], 0x00);
-  EXPECT_EQ(Colours.attribute[12], 0x09);  // 0,0,15: both blue bits
-  RestoreOldMode();
-  EXPECT_EQ(Colours.border, 0);
-}
-
-TEST_F(ConGraph, CheckModeFollowsTheDisplay) {
+TEST(Palettes, DetectionAndLoadingFollowTheDisplay) {
   struct Case {
     pc::DisplayType display;
     ResModeType mode;
@@ -327,19 +278,69 @@ TEST_F(ConGraph, CheckModeFollowsTheDisplay) {
   for (const Case& c : cases) {
     pc::MachineConfig config = pc::MachineConfig::Defaults();
     config.display = c.display;
+    config.audio_device = "none";
     pc::Machine machine(config, pc::ClockMode::kSimulated);
-    ConGraphAttach(machine, *vga_);
+    pc::Vga* vga = machine.FindDevice<pc::Vga>();
+    ConGraphAttach(machine);
     VideoSeg = 0;
     CheckMode();
-    EXPECT_EQ(ResMode, c.mode);
-    EXPECT_EQ(VideoSeg, c.segment);
+    EXPECT_EQ(ResMode, c.mode) << int(c.display);
+    EXPECT_EQ(VideoSeg, c.segment) << int(c.display);
+    if (!vga || c.mode == ResModeType::None) continue;
+    const std::uint8_t textMode = vga->Mode();
+    Init640350();
+    EXPECT_EQ(OldVideoMode, textMode);
+    std::array<std::uint8_t, 16> before{};
+    for (int i = 0; i < 16; ++i) before[static_cast<std::size_t>(i)] = vga->AttributeRegister(i);
+    for (int p = 0; p < 8; ++p) {
+      SetPalette(static_cast<PaletteType>(p));
+      if (c.mode != ResModeType::None) {
+        EXPECT_EQ(vga->AttributeRegister(0x11), 9) << int(c.display) << " palette " << p;
+      }
+      for (int i = 0; i < 16; ++i) {
+        const pc::Rgb dac = vga->DacEntry(i);
+        const std::uint8_t* want = &VGAPalette[p][i * 3];
+        switch (c.mode) {
+          case ResModeType::VGAColor:
+            EXPECT_EQ(dac, (pc::Rgb{want[0], want[1], want[2]})) << "palette " << p << " colour " << i;
+            EXPECT_EQ(vga->AttributeRegister(i), i);
+            break;
+          case ResModeType::VGAMono:
+            EXPECT_TRUE(dac.r == dac.g && dac.g == dac.b) << "palette " << p << " colour " << i;
+            break;
+          case ResModeType::EGAMono:
+            EXPECT_EQ(vga->AttributeRegister(i), before[static_cast<std::size_t>(i)]);
+            break;
+          default:
+            break;
+        }
+      }
+      if (c.mode == ResModeType::EGAColor) {
+        // White is rgbRGB 3Fh, black 0, full blue (0, 0, 15) both blue bits.
+        EXPECT_EQ(vga->AttributeRegister(15), 0x3F);
+        EXPECT_EQ(vga->AttributeRegister(0), 0x00);
+        EXPECT_EQ(vga->AttributeRegister(12), 0x09);
+      }
+    }
+    if (c.mode == ResModeType::VGAColor) {
+      RestoreOldMode();
+      EXPECT_EQ(vga->Mode(), textMode);
+      EXPECT_EQ(vga->AttributeRegister(0x11), 0);
+    }
   }
-  ConGraphAttach(*machine_, *vga_);
+  // Spot checks against the published tables.
+  EXPECT_EQ(VGAPalette[0][6 * 3 + 1], 56);
+  EXPECT_EQ(VGAPalette[7][1 * 3 + 1], 24);
+  EXPECT_EQ(VGAPalette[4][9 * 3 + 0], 41);
+  EXPECT_EQ(EGAPalette[2][6 * 3 + 2], 11);
+  EXPECT_EQ(EGAPalette[7][10 * 3 + 1], 10);
+  ConGraphDetach();
 }
 
 TEST_F(ConGraph, ModeSwitchClearsVideoMemory) {
   Scramble();
   Init640350();
+  EXPECT_TRUE(vga_->GraphicsMode());
   for (int p = 0; p < 4; ++p)
     for (int i = 0; i < pc::Vga::kPlaneBytes; i += 997) {
       ASSERT_EQ(vga_->Plane(p)[i], 0);

@@ -11,21 +11,32 @@
 
 #include "gui/congraph.h"
 #include "gui/mouse.h"
+#include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
+#include "playback/tm_server.h"
+#include "shell/platform.h"
 
 namespace gui {
 
 class GuiTest : public ::testing::Test {
  public:
   void SetUp() override {
-    machine_ = std::make_unique<pc::Machine>(pc::MachineConfig::Defaults(), pc::ClockMode::kSimulated);
-    vga_ = &machine_->AddDevice(std::make_unique<pc::Vga>());
-    ConGraphAttach(*machine_, *vga_);
+    pc::MachineConfig config = pc::MachineConfig::Defaults();
+    config.audio_device = "none";
+    config.mpu401.out = "none";
+    machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
+    binding_ = std::make_unique<shell::MachineBinding>(*machine_);
+    vga_ = machine_->FindDevice<pc::Vga>();
+    ASSERT_NE(vga_, nullptr);
+    ConGraphAttach(*machine_);
+    playback::TmServerAttach(*machine_);
+    CreateGFXQueue();
+    CreateSysQueue(SysQueue);
     ResMode = ResModeType::VGAColor;
     SaveBackOfs = kSaveBackStart;
-    Colours = AdapterColours{};
-    MouseLink = MouseLinks{};
+    MouseFirstWindowID = nullptr;
+    MouseHandler = nullptr;
     MouseActive = false;
     MouseHided = 1;
     MouseFreezed = 0;
@@ -46,8 +57,12 @@ class GuiTest : public ::testing::Test {
   }
   void TearDown() override {
     MouseActive = false;
-    MouseLink = MouseLinks{};
+    MouseFirstWindowID = nullptr;
+    DestroySysQueue(SysQueue);
+    DestroyGFXQueue();
+    playback::TmServerDetach();
     ConGraphDetach();
+    binding_.reset();
   }
 
   // Fills every plane byte with a fixed pseudo-random pattern, so that a
@@ -74,6 +89,7 @@ class GuiTest : public ::testing::Test {
   }
 
   std::unique_ptr<pc::Machine> machine_;
+  std::unique_ptr<shell::MachineBinding> binding_;
   pc::Vga* vga_ = nullptr;
 };
 

@@ -3,6 +3,11 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "pc/mouse_driver.h"
+#include "playback/shuffle.h"
+#include "playback/transport.h"
+#include "playback/vq_play.h"
+#include "shell/vq_cfg.h"
 
 namespace gui {
 namespace {
@@ -13,17 +18,36 @@ struct Posted {
   bool hold;
 };
 std::vector<Posted> g_posted;
-bool DriverPresent() { return true; }
-void Post(MouseHandlerType, const MouseMsgFields& m) { g_posted.push_back({m.LButton, m.X, m.Y, m.Hold}); }
+
+// Stands in for the desktop's mouse handler: records the message and, like
+// it, gives a handled movement back.
+void Record(MsgPtrType msg) {
+  g_posted.push_back({msg->LButton, msg->X, msg->Y, msg->Hold});
+  if (msg->LButton == 0) MouseMoveHandled();
+}
 
 class Pointer : public GuiTest {
- protected:
+ public:
   void SetUp() override {
     GuiTest::SetUp();
     g_posted.clear();
-    MouseLink.driver_reset = &DriverPresent;
-    MouseLink.put_mouse_msg = &Post;
+    driver_ = machine_->FindDevice<pc::MouseDriver>();
+    ASSERT_NE(driver_, nullptr);
   }
+  // Runs every queued message.
+  void Drain() {
+    while (PeekMsg()) {
+    }
+  }
+  // Waits until the 80 Hz tick has just run.
+  void AlignToTick() {
+    const std::uint32_t t = SliceTime;
+    while (SliceTime == t) machine_->Wait();
+  }
+  void WaitTicks(double ticks) { machine_->Delay(static_cast<pc::PcTime>(ticks * pc::ClocksToNs(kMouseTickDivisor))); }
+
+  pc::MouseDriver* driver_ = nullptr;
+
   // The arrow as it must appear at (x, y): 'o' black, 'X' white, else the old pixel.
   void ExpectArrowAt(const Snapshot& under, int x, int y) {
     static const char* const rows[] = {"oo", "oXo", "oXXo", "oXXXo", "oXXXXo", "oXXXXXo", "oXXXXXXo",
@@ -152,50 +176,62 @@ TEST_F(Pointer, GuardAreasFollowThePrimitive) {
   }
 }
 
-// Runs a list of steps: press/release at the current position, or n ticks.
-std::vector<std::int8_t> Clicks(const std::vector<int>& gaps) {
-  g_posted.clear();
-  for (std::size_t i = 0; i < gaps.size(); ++i) {
-    MouEventHandler(2, 1, 50, 50);
-    MouEventHandler(4, 0, 50, 50);
-    for (int t = 0; t < gaps[i]; ++t) MouseTick();
-  }
-  std::vector<std::int8_t> buttons;
-  for (const Posted& p : g_posted) buttons.push_back(p.button);
-  return buttons;
-}
-
 TEST_F(Pointer, DoubleClicksNeedTheSecondPressWithinSixtyTicks) {
   ASSERT_TRUE(MouseInit(639, 350));
-  MouseSetEventHandler(7, nullptr);
-  EXPECT_EQ(Clicks({59, 100}), (std::vector<std::int8_t>{1, -1, 2, -1}));
-  EXPECT_EQ(Clicks({60, 100}), (std::vector<std::int8_t>{1, -1, 1, -1}));
-  EXPECT_EQ(Clicks({1, 1, 100}), (std::vector<std::int8_t>{1, -1, 2, -1, 1, -1}));
-  EXPECT_EQ(Clicks({0, 0, 0, 0}), (std::vector<std::int8_t>{1, -1, 2, -1, 1, -1, 2, -1}));
+  MouseSetEventHandler(7, &Record);
+  const auto clicks = [&](const std::vector<int>& gaps) {
+    g_posted.clear();
+    WaitTicks(100);
+    AlignToTick();
+    for (int gap : gaps) {
+      driver_->HostButtons(true, false);
+      driver_->HostButtons(false, false);
+      WaitTicks(gap + 0.5);
+    }
+    Drain();
+    std::vector<std::int8_t> buttons;
+    for (const Posted& p : g_posted) buttons.push_back(p.button);
+    return buttons;
+  };
+  EXPECT_EQ(clicks({59, 0}), (std::vector<std::int8_t>{1, -1, 2, -1}));
+  EXPECT_EQ(clicks({60, 0}), (std::vector<std::int8_t>{1, -1, 1, -1}));
+  EXPECT_EQ(clicks({1, 1, 0}), (std::vector<std::int8_t>{1, -1, 2, -1, 1, -1}));
+  EXPECT_EQ(clicks({0, 0, 0, 0}), (std::vector<std::int8_t>{1, -1, 2, -1, 1, -1, 2, -1}));
+  // The messages carry the position.
+  driver_->HostMove(123, 45);
+  driver_->HostButtons(true, false);
+  g_posted.clear();
+  Drain();
+  ASSERT_FALSE(g_posted.empty());
+  EXPECT_EQ(g_posted.back().x, 123);
+  EXPECT_EQ(g_posted.back().y, 45);
 }
 
 TEST_F(Pointer, OnlyThreeMovementMessagesWaitButThePointerFollows) {
   Scramble();
   const Snapshot original = Snap();
   ASSERT_TRUE(MouseInit(639, 350));
-  for (int i = 1; i <= 6; ++i) MouEventHandler(1, 0, 10 * i, 5 * i);
-  EXPECT_EQ(g_posted.size(), 3u);
+  MouseSetEventHandler(7, &Record);
+  for (int i = 1; i <= 6; ++i) driver_->HostMove(10 * i, 5 * i);
+  EXPECT_EQ(GFXMsgsQueued(), 3);
   EXPECT_EQ(AcMoveEvents, 3);
   EXPECT_EQ(MouseX, 60);
   EXPECT_EQ(MouseY, 30);
   ExpectArrowAt(original, 60, 30);
-  MouseMoveHandled();
-  MouEventHandler(1, 0, 70, 35);
-  EXPECT_EQ(g_posted.size(), 4u);
+  ASSERT_TRUE(PeekMsg());
+  EXPECT_EQ(AcMoveEvents, 2);
+  driver_->HostMove(70, 35);
+  EXPECT_EQ(GFXMsgsQueued(), 3);
   // Button changes are always queued.
-  MouEventHandler(2, 1, 70, 35);
-  EXPECT_EQ(g_posted.size(), 5u);
+  driver_->HostButtons(true, false);
+  EXPECT_EQ(GFXMsgsQueued(), 4);
+  Drain();
   EXPECT_EQ(g_posted.back().button, 1);
-  // While a primitive draws, the event moves nothing; the primitive's guard
+  // While a primitive draws the event moves nothing; the primitive's guard
   // catches up afterwards.
   MouseFreezed = 0xFF;
   const Snapshot frozen = Snap();
-  MouEventHandler(1, 1, 300, 200);
+  driver_->HostMove(300, 200);
   EXPECT_EQ(Snap(), frozen);
   MouseFreezed = 0;
   DrawFillBox(0, 340, 4, 4, 2);
@@ -204,23 +240,29 @@ TEST_F(Pointer, OnlyThreeMovementMessagesWaitButThePointerFollows) {
 
 TEST_F(Pointer, BusyPointerAppearsAfterThirteenTicksOfTheOutermostBusyPeriod) {
   ASSERT_TRUE(MouseInit(639, 350));
+  MouseSetEventHandler(7, &Record);
   MouseSetPosition(320, 160);
+  WaitTicks(100);
+  AlignToTick();
   MakeBusy();
-  for (int t = 0; t < 12; ++t) MouseTick();
+  WaitTicks(12.5);
   EXPECT_EQ(ActualMouseID, 0);
   MakeNotBusy();
-  for (int t = 0; t < 30; ++t) MouseTick();
+  WaitTicks(30);
   EXPECT_EQ(ActualMouseID, 0) << "a short busy period never shows the busy pointer";
+  AlignToTick();
   MakeBusy();
   MakeBusy();
-  for (int t = 0; t < 12; ++t) MouseTick();
+  WaitTicks(12.5);
   EXPECT_EQ(ActualMouseID, 0);
-  MouseTick();
+  WaitTicks(1);
   EXPECT_EQ(ActualMouseID, 1);
   // The clock face: row 0 starts with four transparent pixels, then black.
   EXPECT_EQ(GetPix(324, 160), 0);
   EXPECT_EQ(GetPix(332, 170), 15);
-  MouEventHandler(2, 1, 320, 160);
+  driver_->HostButtons(true, false);
+  Drain();
+  ASSERT_FALSE(g_posted.empty());
   EXPECT_TRUE(g_posted.back().hold);
   MakeNotBusy();
   EXPECT_TRUE(Busy);
@@ -253,47 +295,76 @@ TEST_F(Pointer, ShapeChangeWhileFrozenWaitsForTheNextMove) {
   EXPECT_EQ(Snap(), original);
 }
 
-TEST_F(Pointer, InitFailsWithoutAMouseAndRegistersTheTickOtherwise) {
-  MouseLink.driver_reset = nullptr;
-  EXPECT_FALSE(MouseInit(639, 350));
-  EXPECT_FALSE(MouseActive);
-  static std::uint16_t divisor = 0;
-  static void (*routine)() = nullptr;
-  MouseLink.driver_reset = &DriverPresent;
-  MouseLink.add_timer = [](void (*r)(), std::uint16_t speed) -> std::uint8_t {
-    routine = r;
-    divisor = speed;
-    return 2;
-  };
+TEST_F(Pointer, InitRegistersTheEightyHertzTickAndEndHidesThePointer) {
+  Scramble();
+  const Snapshot original = Snap();
   ASSERT_TRUE(MouseInit(639, 350));
-  EXPECT_EQ(divisor, 14914);
-  EXPECT_EQ(routine, &MouseTick);
+  bool found = false;
+  for (int slot = 1; slot <= playback::Tm_MaxTimers; ++slot) {
+    const auto& t = playback::Tm_Slot(slot);
+    if (t.Active && t.Routine == &MouseTick) {
+      found = true;
+      EXPECT_EQ(t.Speed, 14914u);
+    }
+  }
+  EXPECT_TRUE(found);
+  // The slot first runs at the end of the period running when it was added.
+  WaitTicks(10);
+  const std::uint32_t start = SliceTime;
+  WaitTicks(80 * 3);
+  EXPECT_NEAR(static_cast<double>(SliceTime - start), 240.0, 1.0);
   MouseEnd();
   EXPECT_FALSE(MouseActive);
   EXPECT_EQ(MouseHided, 1);
+  EXPECT_EQ(Snap(), original);
 }
 
-TEST_F(Pointer, AutoShuffleCountsOnlyWhileAllowedAndFiresAtItsLimit) {
-  static bool allowed = true;
-  static int fired = 0;
-  fired = 0;
-  MouseLink.auto_shuffle_may_count = [] { return allowed; };
-  MouseLink.auto_shuffle_limit = []() -> std::uint32_t { return 4800; };
-  MouseLink.auto_shuffle_fire = [] { ++fired; };
-  for (int t = 0; t < 4799; ++t) MouseTick();
-  EXPECT_EQ(fired, 0);
-  allowed = false;
+TEST(PointerWithoutMouse, InitFails) {
+  pc::MachineConfig config = pc::MachineConfig::Defaults();
+  config.mouse_present = false;
+  config.audio_device = "none";
+  pc::Machine machine(config, pc::ClockMode::kSimulated);
+  shell::MachineBinding binding(machine);
+  ConGraphAttach(machine);
+  MouseActive = false;
+  MouseHided = 1;
+  EXPECT_FALSE(MouseInit(639, 350));
+  EXPECT_FALSE(MouseActive);
+  ConGraphDetach();
+}
+
+TEST_F(Pointer, AutoShuffleCountsOnlyWhileNothingElseRunsAndQueuesTheSearch) {
+  shell::CfgData.AutoShuffle = true;
+  shell::AutoShuffleTime = 100;
+  playback::Shuffling = false;
+  playback::PLAYING = false;
+  playback::Freeze = false;
+  struct Stop {
+    bool* flag;
+  } stops[] = {{&playback::Shuffling}, {&playback::PLAYING}, {&playback::Freeze}, {&MouseHold},
+               {&shell::CfgData.AutoShuffle}};
+  for (const Stop& s : stops) {
+    MouseTick();
+    EXPECT_GT(C_AutoShuffleTime, 0u);
+    *s.flag = !*s.flag;
+    MouseTick();
+    EXPECT_EQ(C_AutoShuffleTime, 0u);
+    *s.flag = !*s.flag;
+  }
+  static int windowId = -1;
+  MouseFirstWindowID = [] { return windowId; };
+  windowId = 3;
   MouseTick();
   EXPECT_EQ(C_AutoShuffleTime, 0u);
-  allowed = true;
-  MouseHold = true;
+  windowId = -1;
+  for (int t = 0; t < 99; ++t) MouseTick();
+  EXPECT_EQ(SysJobsQueued(), 0);
+  EXPECT_FALSE(Busy);
   MouseTick();
-  EXPECT_EQ(C_AutoShuffleTime, 0u);
-  MouseHold = false;
-  for (int t = 0; t < 4800; ++t) MouseTick();
-  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(SysJobsQueued(), 1);
   EXPECT_TRUE(Busy);
   EXPECT_EQ(C_AutoShuffleTime, 0u);
+  shell::AutoShuffleTime = 0;
 }
 
 }  // namespace
