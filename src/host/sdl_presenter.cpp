@@ -171,6 +171,9 @@ void SdlPresenter::Handle(const void* raw) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         s.window_dirty = true;
       }
+      // Keys let go elsewhere send no release here.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.ShiftFlags(0);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.ShiftFlags(static_cast<Uint16>(SDL_GetModState()));
       break;
     case SDL_KEYDOWN: {
       const Uint16 mod = e.key.keysym.mod;

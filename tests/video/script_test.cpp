@@ -161,6 +161,41 @@ TEST(Script, DrivesKeysAndMouseAndShootsTheScreenAsTheDacShowsIt) {
   EXPECT_EQ(PixelAt(second, 45, 10), DacColour(1));
 }
 
+TEST(Script, ShiftStateIsHeldWhileItsKeyIsDown) {
+  pc::Machine machine(pc::MachineConfig::Defaults(), pc::ClockMode::kSimulated);
+  Script::LoadResult loaded =
+      Script::Parse("key Shift-Left\nwait 5\nshift-down\nkey b\nshift-up\nwait 5\nkey Alt-F9\nwait 5\n", "k.s");
+  ASSERT_TRUE(loaded.script) << loaded.error;
+  loaded.script->Start(machine);
+  struct Seen {
+    std::uint16_t key;
+    std::uint8_t flags;
+  };
+  std::vector<Seen> seen;
+  std::vector<std::uint8_t> flags_between;
+  machine.RunProgram([&] {
+    while (!loaded.script->Finished()) {
+      pc::KeyCode key;
+      if (machine.bios().ReadKey(key)) {
+        seen.push_back(Seen{key.Word(), machine.bios().ShiftFlags()});
+      } else if (machine.Now() > 0 && seen.size() == 1) {
+        flags_between.push_back(machine.bios().ShiftFlags());
+      }
+      machine.Wait();
+    }
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].key, 0x4B00);
+  EXPECT_EQ(seen[0].flags & 0x0F, pc::kShiftLeft);
+  EXPECT_EQ(seen[1].key, 0x3062);
+  EXPECT_EQ(seen[1].flags & 0x0F, pc::kShiftLeft) << "held by shift-down";
+  EXPECT_EQ(seen[2].key, 0x7000);
+  EXPECT_EQ(seen[2].flags & 0x0F, pc::kShiftAlt);
+  ASSERT_FALSE(flags_between.empty());
+  EXPECT_EQ(flags_between.back() & 0x0F, 0) << "Shift let go after Shift-Left";
+  EXPECT_EQ(machine.bios().ShiftFlags() & 0x0F, 0);
+}
+
 TEST(Script, TheSameScriptGivesByteIdenticalShots) {
   TempDir dir;
   std::string images[2];
