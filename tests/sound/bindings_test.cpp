@@ -317,6 +317,38 @@ TEST(SoundFaults, NamedAudioDeviceThatDoesNotExistIsOneMessage) {
   EXPECT_NE(err.find("no audio device"), std::string::npos) << err;
 }
 
+TEST(SdlAudio, TheMixReachesTheAudioDevice) {
+  // SDL's "disk" driver is an audio device that writes what it plays to a
+  // file: raw 16-bit stereo here.
+  TempDir dir;
+  const std::string raw = dir.File("device.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+  testing::internal::CaptureStderr();
+  {
+    pc::Machine m(QuietConfig(), pc::ClockMode::kReal);
+    host::HostOptions options;  // real clock, not headless: the device
+    host::AttachSoundAndMidi(m, options);
+    m.Start();
+    OplSine(m, 0, 4, 577);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    m.Stop();
+    host::DetachSoundAndMidi(m);
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  const std::string err = testing::internal::GetCapturedStderr();  // SDL announces its disk driver
+  EXPECT_EQ(err.find("seqdeck:"), std::string::npos) << err;
+  const std::string bytes = ReadFile(raw);
+  ASSERT_GT(bytes.size(), 4u * 2048);
+  int peak = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const auto v = static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    peak = std::max(peak, std::abs(int{v}));
+  }
+  EXPECT_GT(peak, 1000);
+}
+
 // ---- a COM port on a host serial device ----
 
 bool WaitReadable(int fd, int ms) {
