@@ -241,31 +241,48 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
     const bool note = IsNoteOn(src[t].Current().Status);
     return (static_cast<std::uint64_t>(due[t]) << 7) | (note ? 64u + 63u - t : static_cast<unsigned>(t));
   };
-  auto track_of = [](std::uint64_t k) { return static_cast<int>(k & 64 ? 63 - (k & 63) : k & 63); };
-  // A tournament over the keys: each inner node holds the smaller key of
-  // its two children, so the root is the next event, and replacing one
-  // track's key redoes only the comparisons on its path.
+  std::array<std::uint8_t, 128> track_of{};
+  for (int t = 0; t < 64; ++t) {
+    track_of[t] = static_cast<std::uint8_t>(t);
+    track_of[64 + 63 - t] = static_cast<std::uint8_t>(t);
+  }
+  // A loser tree over the keys: each inner node keeps the larger key of the
+  // match played there, the winner is the next event, and a new key from
+  // the winner's track replays only the matches on its path, one compare
+  // per level with no branch on the data.
   constexpr std::uint64_t kEnded = std::numeric_limits<std::uint64_t>::max();
   std::size_t leaves = 1;
   while (leaves < static_cast<std::size_t>(n)) leaves *= 2;
-  std::array<std::uint64_t, 2 * MaxTracks> tree{};
-  tree.fill(kEnded);
-  auto update = [&](int t, std::uint64_t k) {
-    std::size_t i = leaves + static_cast<std::size_t>(t) - 1;
-    tree[i] = k;
-    for (i /= 2; i > 0; i /= 2) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
-  };
+  std::array<std::uint64_t, 2 * MaxTracks> wins{};
+  wins.fill(kEnded);
   for (int t = 1; t <= n; ++t) {
     vqstrk* header = old.track[t];
     src[t].block = header->next;
     src[t].left = header->nevent;
     if (header->nevent > 0 && header->next) {
       due[t] = src[t].Current().Time;
-      update(t, key(t));
+      wins[leaves + static_cast<std::size_t>(t) - 1] = key(t);
     }
     SongFree(header);
     old.track[t] = nullptr;
   }
+  std::array<std::uint64_t, MaxTracks> losers{};
+  for (std::size_t i = leaves - 1; i >= 1; --i) {
+    wins[i] = std::min(wins[2 * i], wins[2 * i + 1]);
+    losers[i] = std::max(wins[2 * i], wins[2 * i + 1]);
+  }
+  std::uint64_t winner = wins[1];
+  auto replay = [&](int t, std::uint64_t k) {
+    for (std::size_t i = (leaves + static_cast<std::size_t>(t) - 1) / 2; i > 0; i /= 2) {
+      // Masks rather than a comparison the compiler may turn into a jump.
+      const std::uint64_t held = losers[i];
+      const std::uint64_t mask = 0 - static_cast<std::uint64_t>(held < k);
+      const std::uint64_t low = (held & mask) | (k & ~mask);
+      losers[i] = held ^ k ^ low;
+      k = low;
+    }
+    winner = k;
+  };
   auto release_sources = [&] {
     for (int t = 1; t <= n; ++t) FreeBlocks(src[t].block);
   };
@@ -274,9 +291,8 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
   std::int64_t length_us = 0;
   bool sf_done = false;
   for (;;) {
-    const std::uint64_t best = tree[1];
-    if (best == kEnded) break;
-    const int chosen = track_of(best);
+    if (winner == kEnded) break;
+    const int chosen = track_of[winner & 127];
     MergeSource& c = src[chosen];
     const VQEvent& source = c.Current();
     const auto time = static_cast<std::uint16_t>(due[chosen] - now);
@@ -302,7 +318,7 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
     if (ends || c.left <= 0) {
       FreeBlocks(c.block);
       c.block = nullptr;
-      update(chosen, kEnded);
+      replay(chosen, kEnded);
       continue;
     }
     if (++c.index > MaxBlockEvents) {
@@ -312,7 +328,7 @@ bool Merge(pvqsng& S, std::int32_t& sf_event, bool tempo_seen) {
       c.index = 1;
     }
     due[chosen] += c.Current().Time;
-    update(chosen, key(chosen));
+    replay(chosen, key(chosen));
   }
   release_sources();
   old.ntrack = 0;
