@@ -81,7 +81,8 @@ void InstallRoutine() {
 }  // namespace
 
 void TmServerAttach(pc::Machine& machine) {
-  if (tm.machine != nullptr) TmServerDetach();
+  // The previous machine may be gone already (a test that did not detach),
+  // so it is forgotten, not touched.
   tm = TmState{};
   tm.machine = &machine;
 }

@@ -38,7 +38,8 @@ struct Tm_TimerType {
 
 // Binds the unit to a machine and resets it to "not initialised". Call once
 // before the first Add_Timer (the shell does this at start-up; tests per
-// machine). Attaching again to another machine detaches from the first.
+// machine). Attaching again forgets the previous machine without touching
+// it: detach first from a machine that lives on.
 void TmServerAttach(pc::Machine& machine);
 // Gives vector 8 and the PIT back (as Stop_Timer) and forgets the machine.
 void TmServerDetach();

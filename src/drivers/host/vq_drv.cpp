@@ -226,7 +226,12 @@ bool WritePair(pc::TextFile& file, const std::uint8_t* key, std::uint16_t value)
 }  // namespace
 
 void VqDrvAttach(pc::Machine& machine, const std::string& our_dir) {
-  if (state.machine) VqDrvDetach();
+  // The previous machine may be gone already, so a module still loaded for
+  // it is dropped without touching that machine.
+  state.image = nullptr;
+  state.module.reset();
+  DriverImage = nullptr;
+  DriverImageSize = 0;
   state.machine = &machine;
   state.our_dir = our_dir;
   state.services = MakeServices(machine);

@@ -51,8 +51,9 @@ extern CapsType NoDriverCaps;
 extern TextType DriverErrorTitle;
 
 // Binds the unit to a machine and to the program directory (a DOS path such
-// as "C:\SEQDECK", OurDir of the shell) and installs the null driver. Any
-// loaded driver is unloaded first (without writing its settings).
+// as "C:\SEQDECK", OurDir of the shell) and installs the null driver. A
+// driver still loaded for a previous machine is dropped without touching that
+// machine (which may be gone): detach first from a machine that lives on.
 void VqDrvAttach(pc::Machine& machine, const std::string& our_dir);
 // Unloads a loaded driver without writing its settings and forgets the
 // machine (tests; program end uses CloseDriver).
