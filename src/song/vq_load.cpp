@@ -379,6 +379,10 @@ std::uint8_t SMF_Open(std::string_view file_name, std::int32_t& sf_event) {
   sf_event = 0;
 
   Importer importer{*Song, sf_event};
+  // Entries already in the chain keep their numbers; new ones follow them.
+  XMsg = FirstXMsg;
+  for (; XMsg && XMsg->Next; XMsg = XMsg->Next) ++importer.chain_length;
+  if (XMsg) ++importer.chain_length;
   for (int t = 1; t <= THeader.Ntracks; ++t) {
     const std::uint8_t result = importer.Track(t);
     if (result != 0) {

@@ -211,6 +211,9 @@ TEST_F(ExportTest, MutedChannelIsLeftOut) {
   const ParsedFile solo = Save(0);
   for (const FileEvent& e : solo.track[0]) EXPECT_FALSE(e.bytes[0] < 0xF0 && (e.bytes[0] & 15) == 0);
   EXPECT_FALSE(Select(solo.track[0], 0x93).empty());
+  // A file that cannot be created leaves the DOS error.
+  song::SMF_Save("C:\\NODIR\\X.MID", *song::Song, 0);
+  EXPECT_EQ(song::STDM_Error, 3);
   // Everything muted: no file at all.
   song::OMS.fill(song::OMS_MUTE);
   song::SoloNum = 0;
