@@ -400,7 +400,7 @@ void FmSynth::SysEx() {
       GmReset();
       for (ChannelType& c : channels_) c.DrumChannel = 0;
       channels_[9].DrumChannel = 1;
-    } else if ((d[5] & 0xF0) == 0x10 && d[6] == 0x15) {
+    } else if ((d[5] & 0x10) != 0 && d[6] == 0x15) {
       // Use-for-rhythm-part of block x: channel index x, as the song importer reads it.
       channels_[d[5] & 0x0F].DrumChannel = d[7] != 0 ? 1 : 0;
     }
