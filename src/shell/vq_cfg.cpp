@@ -187,6 +187,7 @@ void ReadCFG() {
   if (file.OpenRead("SEQDECK.CFG") != pc::kDosOk) {
     ConfigError = Config_Not_Found;
   } else {
+    playback::Stop_Timer();
     std::uint8_t sum = 0;
     for (;;) {
       if (file.Eof()) {
@@ -209,6 +210,7 @@ void ReadCFG() {
       }
       sum = static_cast<std::uint8_t>(sum + section);
     }
+    playback::Restart_Timer();
   }
 
   FindDrives();
