@@ -34,21 +34,40 @@ using namespace std::chrono_literals;
 
 class Xvfb {
  public:
+  // Xvfb picks a free display itself and tells its number on a pipe, so
+  // parallel tests never share a server.
   bool Start() {
-    for (int n = 70 + getpid() % 50; n < 200 && !up_; ++n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-      name_ = ":" + std::to_string(n);
-      std::vector<std::string> args{"Xvfb", name_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0) return false;
-      for (int i = 0; i < 100 && !up_; ++i) {
-        std::this_thread::sleep_for(50ms);
-        up_ = XServerAnswers(name_);
-      }
-      if (!up_) Stop();
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+      pid_ = -1;
+      close(fds[0]);
+      return false;
     }
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      Stop();
+      return false;
+    }
+    name_ = ":" + number;
+    for (int i = 0; i < 100 && !up_; ++i) {
+      up_ = XServerAnswers(name_);
+      if (!up_) std::this_thread::sleep_for(50ms);
+    }
+    if (!up_) Stop();
     return up_;
   }
   void Stop() {
