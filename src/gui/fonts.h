@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "drivers/abi/qtdr_gui.h"
+
 namespace gui {
 
 struct FontType {
@@ -31,27 +33,11 @@ extern const FontType Mini_Bold;
 // Font numbers 1..5; entry 0 is empty.
 extern const std::array<const FontType*, 6> Font_Lib;
 
-enum class WriteType : std::uint8_t { Left = 0, Center = 1, Right = 2, PLeft = 3, PCenter = 4, PRight = 5 };
-
-struct TextType {
-  const TextType* Next = nullptr;
-  std::int16_t X = 0;
-  std::int16_t Y = 0;
-  std::uint8_t Pen = 0;
-  WriteType WType = WriteType::Left;
-  std::uint8_t Font = 0;
-  std::uint16_t Text = 0;  // number in the language text table
-};
-
-struct TextPType {
-  const TextPType* Next = nullptr;
-  std::int16_t X = 0;
-  std::int16_t Y = 0;
-  std::uint8_t Pen = 0;
-  WriteType WType = WriteType::PLeft;
-  std::uint8_t Font = 0;
-  std::string_view Text;
-};
+// The text records (TextType, TextPType) and the alignments (Left, Center,
+// Right, PLeft, PCenter, PRight) are the plain C records shared with the
+// drivers.
+using ::TextPType;
+using ::TextType;
 
 // Looks up a text number in the language text table; the language module
 // installs it. Without it text numbers draw nothing.

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "drivers/abi/qtdr_gui.h"
+
 namespace gui {
 
 enum : std::uint8_t {
@@ -44,33 +46,9 @@ enum : std::uint8_t {
 };
 constexpr int kGfxSlots = 25;
 
-// A cut-out drawn with SetBoxSprite: Wide x Heigh pixels from byte column
-// XPos, row Ypos of bitmap GFX_Lib[GFX].
-struct GFX_Type {
-  std::uint8_t GFX = 0;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  std::int16_t Wide = 0;
-  std::int16_t Heigh = 0;
-  std::uint16_t XPos = 0;  // only the low byte counts
-  std::uint16_t Ypos = 0;
-  std::uint16_t BmpWide = 0;  // only the low byte counts
-};
-
-// A masked sprite drawn with SetSprite: Wide is the width in bytes minus
-// one, Heigh the rows; image and mask are two blocks of the same bitmap.
-struct MaskGFX_Type {
-  std::uint8_t GFX = 0;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
-  std::int16_t Wide = 0;
-  std::int16_t Heigh = 0;
-  std::uint16_t XPos = 0;
-  std::uint16_t Ypos = 0;
-  std::uint16_t XPosM = 0;
-  std::uint16_t YposM = 0;
-  std::uint16_t BmpWide = 0;
-};
+// The cut-out records are the plain C records shared with the drivers.
+using ::GFX_Type;
+using ::MaskGFX_Type;
 
 // One bitmap as the build generated it.
 struct GfxBitmap {

@@ -208,25 +208,25 @@ std::string_view LookupForTest(std::uint16_t number) {
 TEST_F(Text, ChainsAlignOnTheCallersPointThenShift) {
   TextLookup = &LookupForTest;
   struct Case {
-    WriteType wtype;
+    std::uint8_t wtype;
     bool pointer;
     int (*start)(int x, int dx, int width);
   } cases[] = {
-      {WriteType::Left, false, [](int x, int dx, int) { return x + dx; }},
-      {WriteType::Center, false, [](int x, int dx, int w) { return x - w / 2 + dx; }},
-      {WriteType::Right, false, [](int x, int dx, int w) { return x - w + dx; }},
-      {WriteType::PCenter, false, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
-      {WriteType::PLeft, true, [](int x, int dx, int) { return x + dx; }},
-      {WriteType::PCenter, true, [](int x, int dx, int w) { return x - w / 2 + dx; }},
-      {WriteType::PRight, true, [](int x, int dx, int w) { return x - w + dx; }},
-      {WriteType::Center, true, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
+      {Left, false, [](int x, int dx, int) { return x + dx; }},
+      {Center, false, [](int x, int dx, int w) { return x - w / 2 + dx; }},
+      {Right, false, [](int x, int dx, int w) { return x - w + dx; }},
+      {PCenter, false, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
+      {PLeft, true, [](int x, int dx, int) { return x + dx; }},
+      {PCenter, true, [](int x, int dx, int w) { return x - w / 2 + dx; }},
+      {PRight, true, [](int x, int dx, int w) { return x - w + dx; }},
+      {Center, true, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
   };
   for (const Case& c : cases) {
     Scramble();
     const Snapshot before = Snap();
-    TextType second{nullptr, 0, 20, 5, WriteType::Left, 4, 0};
+    TextType second{nullptr, 0, 20, 5, Left, 4, 0};
     TextType first{&second, 10, 3, 15, c.wtype, 1, 2};
-    TextPType psecond{nullptr, 0, 20, 5, WriteType::PLeft, 4, "pan"};
+    TextPType psecond{nullptr, 0, 20, 5, PLeft, 4, "pan"};
     TextPType pfirst{&psecond, 10, 3, 15, c.wtype, 1, "Transpose"};
     if (c.pointer) {
       WritePTextStruc(100, 50, &pfirst);
