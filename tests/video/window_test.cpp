@@ -262,7 +262,13 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     const std::size_t o = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3;
     return pc::Rgb{png.rgb[o], png.rgb[o + 1], png.rgb[o + 2]};
   };
-  // Every screen pixel's centre, scaled into the window, shows that pixel.
+  // The shot shows the program's own palette...
+  for (int i = 0; i < 16; ++i) {
+    const auto six = [](int v) { return static_cast<std::uint8_t>(v * 255 / 63); };
+    EXPECT_EQ(shown(i * 40 + 20, 150), (pc::Rgb{six(i * 4), six(63 - i * 4), six((i * 23) % 64)})) << i;
+  }
+  // ...and every screen pixel's centre, scaled into the window, shows that
+  // pixel.
   int mismatches = 0;
   for (int y = 0; y < 350; ++y) {
     for (int x = 0; x < 640; ++x) {
