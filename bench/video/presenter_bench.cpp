@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -88,16 +87,24 @@ BENCHMARK(BM_UnchangedWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
 int main(int argc, char** argv) {
   pid_t xvfb = -1;
   if (!std::getenv("DISPLAY")) {
-    for (int n = 170; n < 230 && xvfb < 0; ++n) {
-      if (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-      std::string name = ":" + std::to_string(n);
-      std::vector<std::string> args{"Xvfb", name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    // Xvfb chooses a free display and writes its number to fd 3.
+    int fds[2];
+    if (pipe(fds) == 0) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+      std::vector<std::string> args{"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
       std::vector<char*> argv_x;
       for (auto& a : args) argv_x.push_back(a.data());
       argv_x.push_back(nullptr);
-      if (posix_spawnp(&xvfb, "Xvfb", nullptr, nullptr, argv_x.data(), environ) != 0) xvfb = -1;
-      setenv("DISPLAY", name.c_str(), 1);
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      if (posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, argv_x.data(), environ) != 0) xvfb = -1;
+      posix_spawn_file_actions_destroy(&actions);
+      close(fds[1]);
+      std::string number;
+      char c = 0;
+      while (xvfb > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+      close(fds[0]);
+      if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
     }
   }
   int status = 0;
