@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +20,8 @@
 #include "pc/mouse_driver.h"
 #include "pc/temp_dir.h"
 #include "pc/vga.h"
+
+extern char** environ;
 
 namespace host {
 namespace {
@@ -282,6 +291,34 @@ TEST(SeqdeckScript, HeadlessRunWritesTheShotAndBadScriptsExitWith64) {
   const std::string output = RunSeqdeck("--headless --clock=sim --script=" + bad, code);
   EXPECT_EQ(code, 64);
   EXPECT_NE(output.find(bad + ":2:"), std::string::npos) << output;
+}
+
+TEST(SeqdeckScript, TerminationSignalEndsALongSessionNormally) {
+  std::string program = std::string(SEQDECK_PROGRAM_DIR) + "/seqdeck";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "the seqdeck executable is not built in " << SEQDECK_PROGRAM_DIR;
+  TempDir dir;
+  dir.WriteFile("long.s", "wait 600000\n");
+  std::string script_flag = "--script=" + (dir.path() / "long.s").string();
+  std::string name = "seqdeck", headless = "--headless";
+  char* argv[] = {name.data(), headless.data(), script_flag.data(), nullptr};
+  const std::string path = program;
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+  // Give it time to install its handlers; then it must end by itself.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << "still running 5 s after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by the signal instead of by the program";
 }
 
 }  // namespace
