@@ -5,6 +5,7 @@
 
 #include "host/host_options.h"
 #include "host/host_session.h"
+#include "host/rtmidi_ports.h"
 #include "pc/machine_config.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
     std::fputs(host::HostOptionsHelp().c_str(), stdout);
     return 0;
   }
+  // The host's own ports need no machine (and no window).
+  if (options.list_midi_ports) return host::PrintMidiPorts();
 
   pc::MachineConfig config = pc::MachineConfig::Defaults();
   std::string machine_file = options.machine_file;

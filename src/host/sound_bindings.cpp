@@ -224,11 +224,6 @@ void SoundSession::ScheduleRender(pc::PcTime when) {
 }
 
 void SoundSession::Attach() {
-  if (options_.list_midi_ports) {
-    // Nothing else runs: the listing is the whole answer. (main() can answer
-    // it before any session starts with PrintMidiPorts.)
-    std::exit(PrintMidiPorts());
-  }
   attached_ = true;
   OpenOutputs();
   if (engine_.HasOutputs()) {
