@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
   }
   const int palette = argc > 2 ? std::atoi(argv[2]) & 7 : 1;
   const Rgb bg{40, 40, 48}, label{230, 230, 230}, dim{150, 150, 160};
-  Sheet sh(1400, 3000, bg);
+  Sheet sh(1400, 5600, bg);
   int y = 8;
   Text(sh, 8, y, 3, "SEQDECK art, palette " + std::to_string(palette) + " (shown at 2x)", label, 2);
   y += 40;

@@ -799,9 +799,9 @@ Canvas Config() {
   cv.Disc(7.5, 2, 3, PINK);
   cv.Poly({{9, 6}, {60, 12}, {60, 40}, {9, 44}}, BLK);
   cv.Poly({{10, 8}, {58, 13}, {58, 38}, {10, 42}}, BLUE);
-  cv.Poly({{10, 8}, {58, 13}, {58, 18}, {10, 16}}, WHITE);
-  cv.Poly({{10, 34}, {58, 33}, {58, 38}, {10, 42}}, RED);
-  TextCentred(cv, 34, 18, "sans_14b", "Aa", WHITE, BLK);
+  cv.Poly({{10, 8}, {58, 13}, {58, 15}, {10, 11}}, PALE);
+  cv.Poly({{10, 38}, {58, 35}, {58, 38}, {10, 42}}, NAVY);
+  TextCentred(cv, 34, 17, "sans_14b", "Aa", WHITE, BLK);
   // Palette, 64 x 36 at x 64.
   cv.Fill(64, 0, 64, 36, GREY);
   cv.Disc(96, 18, 17, BLK);
@@ -869,7 +869,7 @@ Canvas TransPot() {
   auto face = [&](Sym sym, bool pressed, int ink) {
     ButtonFace(cv, 0, y, 43, 22, pressed);
     const int d = pressed ? 1 : 0;
-    sym(cv, 21 + d, 11 + d, ink);
+    sym(cv, 21 + d, y + 11 + d, ink);
     y += 22;
   };
   face(&SymBack, false, BLK);
