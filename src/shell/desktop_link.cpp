@@ -1,7 +1,8 @@
 #include "shell/desktop_link.h"
 
+#include "gui/congraph.h"
+#include "gui/mouse.h"
 #include "pc/machine_config.h"
-#include "playback/tm_server.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
@@ -10,10 +11,7 @@ namespace gui {
 namespace {
 
 bool desktop_open = false;
-std::uint8_t tick_slot = 0;
-
-// The time base of the message queues, 80 times a second.
-void SliceTick() { AdvanceSliceTime(); }
+constexpr std::uint8_t kDesktopColour = 9;
 
 [[noreturn]] void Unusable(std::initializer_list<int> texts, bool wait_key) {
   pc::Console& console = shell::Pc().console();
@@ -30,32 +28,43 @@ void SliceTick() { AdvanceSliceTime(); }
   shell::Pc().process().Exit(3);
 }
 
+// Mouse messages have no gadgets to go to yet; a handled movement lets the
+// pointer unit queue the next one.
+void MouseEventStandIn(MsgPtrType msg) {
+  if (msg->LButton == 0) MouseMoveHandled();
+}
+
 }  // namespace
 
 void OpenDeskTop(GadgetType* gadgets) {
   (void)gadgets;
   song::SMF_MemError = false;
-  const pc::MachineConfig& config = shell::Pc().config();
-  if (config.display == pc::DisplayType::kNone || config.display == pc::DisplayType::kEgaMono) {
-    Unusable({350, 351}, false);
-  }
-  if (!config.mouse_present) Unusable({352, 353, -1, 394, 395, 396}, true);
+  pc::Machine& machine = shell::Pc();
+  ConGraphAttach(machine);
+  CheckMode();
+  if (ResMode == ResModeType::None || ResMode == ResModeType::EGAMono) Unusable({350, 351}, false);
+  if (!MouseInit(ScreenWide, ScreenHigh)) Unusable({352, 353, -1, 394, 395, 396}, true);
+  MakeBusy();
+  Init640350();
+  SetPalette(shell::CfgData.Palette);
   CreateGFXQueue();
   CreateSysQueue(SysQueue);
-  tick_slot = playback::Add_Timer(&SliceTick, SMF_SliceFreq);
+  DrawFillBox(0, 0, MaxX, ScreenHigh, kDesktopColour);
   InstallKeybord();
+  MouseSetEventHandler(7, &MouseEventStandIn);
   // The configuration requester's palette names; the exit handler frees them.
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);
   desktop_open = true;
+  MakeNotBusy();
 }
 
 void CloseDeskTop() {
   if (!desktop_open) return;
-  if (tick_slot != 0) playback::Remove_Timer(tick_slot);
-  tick_slot = 0;
+  MouseEnd();
   DestroySysQueue(SysQueue);
   DestroyGFXQueue();
+  RestoreOldMode();
   desktop_open = false;
 }
 

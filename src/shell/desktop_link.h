@@ -1,10 +1,13 @@
-// The desktop as start-up and shutdown see it: opening it creates the
-// message queues and the 80 Hz time base, closing it releases them.
+// The desktop as start-up and shutdown see it: opening it binds the drawing
+// layer, starts the pointer with its 80 Hz tick (the queues' time base),
+// switches to the 640 x 350 mode in the configured palette, creates the
+// message queues and fills the screen with the desktop colour; closing it
+// gives all of that back.
 //
-// To be completed with the desktop toolkit (screen mode, mouse, layers,
-// gadgets, the empty song and the initial mixer state): this is the part of
-// opening and closing the desktop that the main loop depends on, nothing is
-// drawn yet. The toolkit's own OpenDeskTop replaces it.
+// To be completed with the desktop toolkit (layers, desktop gadgets, the
+// empty song and the initial mixer state, the help line): nothing but the
+// desktop colour and the pointer is drawn yet, and mouse messages reach no
+// gadget. The toolkit's own OpenDeskTop replaces this.
 #pragma once
 
 #include "drivers/abi/qtdr_gui.h"

@@ -5,8 +5,10 @@
 #include <sstream>
 
 #include "drivers/host/vq_drv.h"
+#include "gui/congraph.h"
 #include "gui/msg_queue.h"
 #include "pc/dos_drives.h"
+#include "pc/vga.h"
 #include "playback/tm_server.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
@@ -156,10 +158,46 @@ TEST_F(StartupTest, UsageTextEndsWithExitCodeThreeWithoutTheClosingBanner) {
   EXPECT_EQ(fixture_.machine->heap().Used(), 0u);
 }
 
-TEST_F(StartupTest, NoUsableDisplayEndsWithExitCodeThree) {
-  fixture_.config.display = pc::DisplayType::kNone;
-  EXPECT_EQ(Run({}), 3);
-  EXPECT_EQ(fixture_.output, "\n" + BannerText() + "\n\nt350\nt351\n");
+TEST_F(StartupTest, NoUsableDisplayOrMouseEndsWithExitCodeThree) {
+  struct Case {
+    pc::DisplayType display;
+    bool mouse;
+    const char* message;
+  } cases[] = {
+      {pc::DisplayType::kNone, true, "\nt350\nt351\n"},
+      {pc::DisplayType::kEgaMono, true, "\nt350\nt351\n"},
+      {pc::DisplayType::kVgaColor, false, "\nt352\nt353\n\nt394\nt395\nt396\n"},
+  };
+  fixture_.dir.WriteFile("SEQDECK/SEQDECK.CFG", kCfg);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    fixture_.output.clear();
+    fixture_.config.display = c.display;
+    fixture_.config.mouse_present = c.mouse;
+    EXPECT_EQ(Run({}), 3);
+    EXPECT_EQ(fixture_.output, "\n" + BannerText() + "\n" + c.message);
+    EXPECT_EQ(ReadHostFile(CfgPath()), kCfg);
+  }
+}
+
+TEST_F(StartupTest, TheDesktopOpensInTheConfiguredPalette) {
+  fixture_.dir.WriteFile("SEQDECK/SEQDECK.CFG", kCfg);  // palette2
+  std::uint8_t pixel = 0xFF;
+  bool graphics = false;
+  pc::Rgb shown;
+  events_.push_back({pc::kNsPerSecond, [&] {
+                       pc::Vga* vga = fixture_.machine->FindDevice<pc::Vga>();
+                       pixel = gui::GetPix(100, 100);
+                       graphics = vga->GraphicsMode();
+                       shown = vga->DacEntry(vga->AttributeRegister(9));
+                     }});
+  PressAltXAt(2 * pc::kNsPerSecond);
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_TRUE(graphics);
+  EXPECT_EQ(pixel, 9);
+  EXPECT_EQ(shown, (pc::Rgb{gui::VGAPalette[2][27], gui::VGAPalette[2][28], gui::VGAPalette[2][29]}));
+  // Text mode again after the end.
+  EXPECT_FALSE(fixture_.machine->FindDevice<pc::Vga>()->GraphicsMode());
 }
 
 void FailingJob() { Pc().process().RunError(201); }
