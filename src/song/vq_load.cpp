@@ -44,6 +44,7 @@ struct Importer {
   std::uint64_t file_ticks = 0;
   std::int64_t ticks = 0;         // converted absolute time of the event being read
   std::int64_t stored_ticks = 0;  // converted absolute time of the last stored event
+  std::int64_t segment_start = 0;  // stored_ticks at the last tempo change
   bool note_seen = false;
   bool first_tempo = true;
   std::int64_t pre_tempo = 0;
@@ -53,30 +54,36 @@ struct Importer {
     file_ticks = 0;
     ticks = 0;
     stored_ticks = 0;
+    segment_start = 0;
     note_seen = false;
     first_tempo = true;
     pre_tempo = 0;
   }
 
-  void Account(std::uint16_t event_ticks) {
+  // Time accounting of the stored events since the last tempo change of
+  // the track: their ticks at the tempo in force (while there is none yet,
+  // into the pre-tempo count). The events of one tempo share its rate, so
+  // their sum is accounted at once.
+  void Account() {
+    const std::int64_t elapsed = stored_ticks - segment_start;
     if (TimeOfs == 0)
-      pre_tempo += event_ticks;
+      pre_tempo += elapsed;
     else
-      length_us[t] += std::int64_t{event_ticks} * TimeOfs;
+      length_us[t] += elapsed * TimeOfs;
+    segment_start = stored_ticks;
   }
 
   // Stores an event at the current time, bridging a gap the 16-bit Time
   // cannot hold with VQ_DUMMY events.
-  bool Store(std::uint8_t status, std::uint8_t d0, std::uint8_t d1) {
+  [[gnu::always_inline]] bool Store(std::uint8_t status, std::uint8_t d0, std::uint8_t d1) {
     std::int64_t gap = ticks - stored_ticks;
-    while (gap > 0xFFFF) {
+    while (gap > 0xFFFF) [[unlikely]] {
       if (!AppendEvent(song, t, VQEvent{0xFFFF, VQ_DUMMY, {0, 0}})) return failed = true, false;
-      Account(0xFFFF);
       gap -= 0xFFFF;
+      stored_ticks += 0xFFFF;
     }
     const auto time = static_cast<std::uint16_t>(gap);
     if (!AppendEvent(song, t, VQEvent{time, status, {d0, d1}})) return failed = true, false;
-    Account(time);
     stored_ticks = ticks;
     return true;
   }
@@ -97,6 +104,7 @@ struct Importer {
     // The event keeps the ticks since the previous stored event, timed at
     // the tempo in force before it.
     if (!Store(VQ_TEMPO, static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo))) return false;
+    Account();
     Tempo = tempo;
     TimeOfs = (TempLong / Tempo) / DefDivision;
     if (first_tempo && !note_seen) length_us[t] += pre_tempo * TimeOfs;
@@ -172,6 +180,7 @@ struct Importer {
         const std::uint8_t type = e.Data[1];
         if (type == METAEOT) {
           if (!Store(VQ_EOT, 0, 0)) return NO_EOF;
+          Account();
           if (t == 1 && !sf_fixed) sf_event = song.track[1]->nevent - 1;
           length_ticks[t] = ticks;
           return 0;
