@@ -74,13 +74,22 @@ void ForSpan(int x, int w, F&& f) {
   if (right != 0) f(first + n, right);
 }
 
+// The four planes of the bound adapter, looked up once per primitive.
+struct Planes {
+  std::uint8_t* p[4] = {nullptr, nullptr, nullptr, nullptr};
+  Planes() {
+    if (pc::Vga* vga = AttachedVga())
+      for (int i = 0; i < 4; ++i) p[i] = vga->Plane(i);
+  }
+  explicit operator bool() const { return p[0] != nullptr; }
+};
+
 // The adapter's write mode 2 with a function select: every plane receives its
 // bit of the colour, combined with the latched old byte under the mask.
-void WriteColour(long off, std::uint8_t mask, std::uint8_t col, std::uint8_t func) {
-  pc::Vga* vga = AttachedVga();
-  if (!vga || !InPlane(off) || mask == 0) return;
+void WriteColour(const Planes& planes, long off, std::uint8_t mask, std::uint8_t col, std::uint8_t func) {
+  if (!planes || !InPlane(off) || mask == 0) return;
   for (int p = 0; p < 4; ++p) {
-    std::uint8_t& b = vga->Plane(p)[off];
+    std::uint8_t& b = planes.p[p][off];
     const bool bit = (col >> p) & 1;
     switch (func & 0x18) {
       case F_AND:
@@ -100,9 +109,10 @@ void WriteColour(long off, std::uint8_t mask, std::uint8_t col, std::uint8_t fun
 }
 
 void FillBox(int x, int y, int w, int h, std::uint8_t col) {
+  const Planes planes;
   for (int j = 0; j < h; ++j) {
     const long row = static_cast<long>(y + j) * kBytesPerRow;
-    ForSpan(x, w, [&](int c, std::uint8_t m) { WriteColour(row + c, m, col, F_REPLACE); });
+    ForSpan(x, w, [&](int c, std::uint8_t m) { WriteColour(planes, row + c, m, col, F_REPLACE); });
   }
 }
 
@@ -389,15 +399,17 @@ PointerGuard::~PointerGuard() {
 
 void HoriDrawLine(int x, int y, int w, std::uint8_t col, std::uint8_t func) {
   PointerGuard guard(x - HideXLeft, x + w + HideXRight, y - HideYUpper, y + 2);
+  const Planes planes;
   const long row = static_cast<long>(y) * kBytesPerRow;
-  ForSpan(x, w, [&](int c, std::uint8_t m) { WriteColour(row + c, m, col, func); });
+  ForSpan(x, w, [&](int c, std::uint8_t m) { WriteColour(planes, row + c, m, col, func); });
   Changed();
 }
 
 void VertDrawLine(int x, int y, int h, std::uint8_t col, std::uint8_t func) {
   PointerGuard guard(x - HideXLeft, x + 18, y - HideYUpper + 1, y + h - 1);
   const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> Mod8(x));
-  for (int j = 0; j < h; ++j) WriteColour(static_cast<long>(y + j) * kBytesPerRow + FloorDiv8(x), mask, col, func);
+  const Planes planes;
+  for (int j = 0; j < h; ++j) WriteColour(planes, static_cast<long>(y + j) * kBytesPerRow + FloorDiv8(x), mask, col, func);
   Changed();
 }
 
@@ -409,8 +421,8 @@ void DrawFillBox(int x, int y, int w, int h, std::uint8_t col) {
 
 void SetPix(int x, int y, std::uint8_t col) {
   PointerGuard guard(x - HideXLeft, x + 1, y - HideYUpper, y + 1);
-  WriteColour(static_cast<long>(y) * kBytesPerRow + FloorDiv8(x), static_cast<std::uint8_t>(0x80 >> Mod8(x)), col,
-              F_REPLACE);
+  WriteColour(Planes(), static_cast<long>(y) * kBytesPerRow + FloorDiv8(x), static_cast<std::uint8_t>(0x80 >> Mod8(x)),
+              col, F_REPLACE);
   Changed();
 }
 
