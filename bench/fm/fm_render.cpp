@@ -270,7 +270,7 @@ double PitchHz(int pitch) { return (343 + pitch % 343) * static_cast<double>(kRa
 
 // One note of every patch: its level, DC, and which note it sounds strongest at.
 int PatchScan() {
-  std::printf("record\tplays\tstrongest\tac_rms\tdc\n");
+  std::printf("record\tplays\tstrongest\tac_rms\tdc\tbands\n");
   for (int record = 0; record < fm::kPatchCount; ++record) {
     const bool drum = record >= fm::DrumBase;
     int key = 60;
@@ -317,8 +317,12 @@ int PatchScan() {
         best = n;
       }
     }
-    std::printf("%d\t%d\t%d\t%.0f\t%.0f\n", record, synth.VoiceState(0).SoundNote, best, std::sqrt(sq / pcm.size()),
+    std::printf("%d\t%d\t%d\t%.0f\t%.0f", record, synth.VoiceState(0).SoundNote, best, std::sqrt(sq / pcm.size()),
                 mean);
+    std::vector<std::int16_t> ac(pcm.size());
+    for (std::size_t i = 0; i < pcm.size(); ++i) ac[i] = static_cast<std::int16_t>(std::lround(pcm[i] - mean));
+    PrintBands(ac, kRate);
+    std::printf("\n");
   }
   return 0;
 }

@@ -63,6 +63,8 @@ struct DrumSource {
   const char* name;
   std::optional<int> note;
   std::optional<Sweep> sweep;
+  std::optional<int> carrier_wave = {};
+  std::optional<int> carrier_release = {};
 };
 const std::vector<DrumSource> kDrumSources = {
     {2, 40, "Electric Snare", {}, {}},
@@ -72,18 +74,21 @@ const std::vector<DrumSource> kDrumSources = {
     {7, 45, "Low Tom", {}, Sweep{1, 48, 0, 3, true}},
     {8, 43, "High Floor Tom", {}, Sweep{1, 60, 0, 3, true}},
     {9, 41, "Low Floor Tom", {}, Sweep{1, 60, 0, 3, true}},
-    {13, 42, "Closed Hi Hat", {}, {}},
+    // The bank's hi-hats use a rectified carrier whose decaying offset is a
+    // low thump; a plain sine carrier keeps them bright.
+    {13, 42, "Closed Hi Hat", {}, {}, 0},
     {14, 39, "Scratch Push (from Hand Clap)", 72, Sweep{1, 120, 0, 12, false}},
     {15, 39, "Scratch Pull (from Hand Clap)", 76, Sweep{1, 120, 0, 12, true}},
     {16, 48, "Low Bongo (from Hi-Mid Tom)", 62, Sweep{1, 16, 0, 2, true}},
     {17, 50, "High Bongo (from High Tom)", 69, Sweep{1, 16, 0, 2, true}},
     {18, 35, "Acoustic Bass Drum", {}, {}},
-    {19, 44, "Pedal Hi-Hat", {}, {}},
-    {20, 80, "Mute Triangle", {}, {}},
-    {21, 81, "Open Triangle", {}, {}},
-    {22, 70, "Cabasa (from Maracas)", {}, {}},
-    {23, 70, "Maracas", {}, {}},
-    {24, 70, "Shaker (from Maracas)", 6, {}},
+    {19, 44, "Pedal Hi-Hat", {}, {}, 0},
+    // The bank plays triangles and shakers at note 4, a rumble; they belong high up.
+    {20, 80, "Mute Triangle", 96, {}},
+    {21, 80, "Open Triangle (from Mute Triangle)", 96, {}, {}, 3},
+    {22, 70, "Cabasa (from Maracas)", 100, {}},
+    {23, 70, "Maracas", 96, {}},
+    {24, 70, "Shaker (from Maracas)", 104, {}},
     {25, 47, "Mute Hi Conga (from Low-Mid Tom)", 57, Sweep{1, 12, 0, 2, true}},
     {26, 47, "Open Hi Conga (from Low-Mid Tom)", 55, Sweep{1, 12, 0, 2, true}},
     {27, 45, "Low Conga (from Low Tom)", 50, Sweep{1, 12, 0, 2, true}},
@@ -190,6 +195,11 @@ int main(int argc, char** argv) {
     const int source = 128 + d.key - kFirstBankDrumKey;
     table[kDrumBase + d.index] = Convert(instrument(source), d.note);
     if (d.sweep) ApplySweep(table[kDrumBase + d.index], *d.sweep);
+    if (d.carrier_wave) table[kDrumBase + d.index][10] = static_cast<std::uint8_t>(*d.carrier_wave);
+    if (d.carrier_release) {
+      auto& r = table[kDrumBase + d.index][7];
+      r = static_cast<std::uint8_t>((r & 0xF0) | *d.carrier_release);
+    }
     names[kDrumBase + d.index] = d.name;
   }
   for (int i = 0; i < kPatches; ++i) {
