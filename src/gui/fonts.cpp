@@ -2,13 +2,25 @@
 
 #include "gui/congraph.h"
 #include "pc/vga.h"
+#include "shell/language.h"
 
 namespace gui {
 
 const std::array<const FontType*, 6> Font_Lib{nullptr, &Serif_font_10, &Serif_font_14, &Serif_font_14_Bold, &Mini,
                                               &Mini_Bold};
 
-std::string_view (*TextLookup)(std::uint16_t number) = nullptr;
+namespace {
+
+// Text k of the language's text table: the entry points one byte in front of
+// the text, which ends at its zero byte.
+std::string_view LanguageText(std::uint16_t number) {
+  const std::uint8_t* entry = shell::LanText(number);
+  return entry ? std::string_view(reinterpret_cast<const char*>(entry + 1)) : std::string_view();
+}
+
+}  // namespace
+
+std::string_view (*TextLookup)(std::uint16_t number) = &LanguageText;
 std::uint16_t Number_Of_Pixels = 0;
 std::uint8_t Number_Of_Chars = 0;
 

@@ -39,8 +39,8 @@ extern const std::array<const FontType*, 6> Font_Lib;
 using ::TextPType;
 using ::TextType;
 
-// Looks up a text number in the language text table; the language module
-// installs it. Without it text numbers draw nothing.
+// Looks up a text number; the language text table by default (tests put
+// their own table here).
 extern std::string_view (*TextLookup)(std::uint16_t number);
 
 extern std::uint16_t Number_Of_Pixels;

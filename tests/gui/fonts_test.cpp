@@ -206,6 +206,7 @@ std::string_view LookupForTest(std::uint16_t number) {
 }
 
 TEST_F(Text, ChainsAlignOnTheCallersPointThenShift) {
+  const auto saved = TextLookup;
   TextLookup = &LookupForTest;
   struct Case {
     std::uint8_t wtype;
@@ -241,7 +242,7 @@ TEST_F(Text, ChainsAlignOnTheCallersPointThenShift) {
     WriteString(100, 70, 1000, 5, "pan", 4);
     EXPECT_EQ(Snap(), drawn) << int(c.wtype) << (c.pointer ? " pointer" : " number");
   }
-  TextLookup = nullptr;
+  TextLookup = saved;
 }
 
 TEST(Fonts, LowerCasingTouchesLettersAndTheThreeDanishCapitals) {
