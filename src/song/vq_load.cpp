@@ -204,8 +204,8 @@ struct Importer {
 };
 
 // Source track state during the merge. Each track's next event is due at
-// an absolute tick; the time since the last merged event is what the spec's
-// per-track "remaining ticks" hold, without writing them back.
+// an absolute tick; its remaining ticks are that minus the time of the last
+// merged event, so nothing has to be written back into the source events.
 struct MergeSource {
   VQBlock* block = nullptr;
   int index = 1;
