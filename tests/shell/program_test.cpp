@@ -1,0 +1,124 @@
+// SEQDECK through its own command line, started in a directory of its own
+// that holds the English language file and a settings file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessResult {
+  std::string out;
+  int exit_code = -1;
+};
+
+ProcessResult RunSeqdeckIn(const fs::path& dir, const std::string& arguments) {
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + std::string(SEQDECK_PROGRAM_DIR) + "/seqdeck' " + arguments + " 2>/dev/null";
+  ProcessResult run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  std::size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const std::string kCfg =
+    "[MIDI DRIVER]\r\nnone\r\n[PALETTE]\r\npalette1\r\n[LANGUAGE]\r\nenglish.txl\r\n[AUTOSHUFFLE]\r\non,5\r\n"
+    "[SONG SHOW]\r\nstdm\r\n[SONG LIBRARY]\r\nsongs000\r\n";
+
+// A directory whose name fits 8.3, so its DOS path is the host path itself.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = SEQDECK_PROGRAM_DIR;
+    if (!fs::exists(program_ / "seqdeck") || !fs::exists(program_ / "english.txl")) {
+      GTEST_SKIP() << "seqdeck or english.txl is not built in " << SEQDECK_PROGRAM_DIR;
+    }
+    std::string pattern = (fs::temp_directory_path() / "shXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    fs::copy_file(program_ / "english.txl", dir_ / "english.txl");
+    fs::create_directory(dir_ / "songs000");
+    std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary) << kCfg;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+  std::string Script(const std::string& name, const std::string& text) const {
+    std::ofstream(dir_ / name) << text;
+    return (dir_ / name).string();
+  }
+  std::string DosLibrary() const {
+    std::string path = "c:" + (dir_ / "songs000").string();
+    for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+  }
+
+  fs::path program_;
+  fs::path dir_;
+};
+
+TEST_F(ProgramTest, QuitPathsEndWithTheBannerAndSaveTheSettings) {
+  const std::string alt_x = Script("altx.txt", "wait 3000\nkey Alt-X\n");
+  const std::string quit = Script("quit.txt", "wait 1000\nquit\n");
+  std::string first;
+  for (const std::string& script : {alt_x, alt_x, quit}) {
+    SCOPED_TRACE(script);
+    std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary) << kCfg;
+    const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+    EXPECT_EQ(run.exit_code, 0);
+    const std::size_t banner = run.out.find("SEQDECK V 1.25");
+    ASSERT_NE(banner, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("SEQDECK V 1.25", banner + 1), std::string::npos) << run.out;
+    if (first.empty()) {
+      first = run.out;
+    } else {
+      EXPECT_EQ(run.out, first);  // simulated runs say the same every time
+    }
+    std::string expected = kCfg;
+    expected.replace(expected.find("songs000"), 8, DosLibrary());
+    EXPECT_EQ(ReadFile(dir_ / "seqdeck.cfg"), expected);
+  }
+}
+
+TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
+  struct Case {
+    const char* arguments;
+    bool english;
+    int exit_code;
+    const char* says;
+  } cases[] = {
+      {"--headless --clock=sim /?", true, 3, "SEQDECK V 1.25"},
+      {"--headless --clock=sim /d9", true, 3, "\"/d9\"."},
+      {"--headless --clock=sim", false, 0, "Tonvale couldn't find \"ENGLISH.TXL\".\nPlease change startup-directory and restart.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    if (!c.english) fs::remove(dir_ / "english.txl");
+    const ProcessResult run = RunSeqdeckIn(dir_, c.arguments);
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir_ / "seqdeck.cfg"), kCfg);
+  }
+}
+
+}  // namespace
