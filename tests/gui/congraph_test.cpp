@@ -149,7 +149,7 @@ TEST_F(ConGraph, MaskedSpriteDrawsOpaquePixelsAndDropsTheShiftedTail) {
 TEST_F(ConGraph, PatternFillTilesFromTheTopLeftWithPartialTiles) {
   const GfxBitmap& tile = GfxBitmaps[GFX_Pattern];
   ASSERT_EQ(tile.bmp_wide, 4);
-  GFX_Type pattern;
+  GFX_Type pattern{};
   pattern.GFX = GFX_Pattern;
   pattern.Wide = 32;
   pattern.Heigh = 32;
