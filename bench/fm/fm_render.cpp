@@ -3,7 +3,7 @@
 // samples; for rendering-cost figures and listening checks. Not program code:
 // it reads the MIDI file itself instead of going through the sequencer.
 //
-//   fm_render [--bare|--bare-opl3] [--stats] [--timing] IN.mid OUT.wav|-
+//   fm_render [--bare|--bare-opl3] [--stats] [--timing] [--mute=CH]... IN.mid OUT.wav|-
 //     --timing: time spent in the synthesizer (parsing, ticks, register
 //     writes) and in the emulator's sample generation, on stderr
 //   fm_render --analyze IN.wav      levels and band shares of a rendering
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -329,6 +330,7 @@ int PatchScan() {
 
 int main(int argc, char** argv) {
   bool bare = false, stats = false, opl3_mode = false, timing = false;
+  unsigned muted = 0;
   if (argc == 2 && std::strcmp(argv[1], "--patch-scan") == 0) return PatchScan();
   if (argc == 3 && std::strcmp(argv[1], "--analyze") == 0) {
     std::vector<std::int16_t> pcm;
@@ -354,6 +356,8 @@ int main(int argc, char** argv) {
       bare = true;
     } else if (std::strcmp(argv[i], "--bare-opl3") == 0) {
       bare = opl3_mode = true;
+    } else if (std::strncmp(argv[i], "--mute=", 7) == 0) {
+      muted |= 1u << (std::atoi(argv[i] + 7) & 15);
     } else if (std::strcmp(argv[i], "--timing") == 0) {
       timing = true;
     } else if (std::strcmp(argv[i], "--stats") == 0) {
@@ -411,6 +415,10 @@ int main(int argc, char** argv) {
       const double now_s = tick * fm::kTickPeriod / kPitHz;
       while (e < events.size() && events[e].time_s <= now_s) {
         const auto& m = events[e].bytes;
+        if (m[0] < 0xF0 && (muted >> (m[0] & 0x0F) & 1)) {
+          ++e;
+          continue;
+        }
         for (std::uint8_t b : m) synth.Put(b);
         if ((m[0] & 0xF0) == 0x90 && m.size() == 3 && m[2] != 0) {
           ++notes;

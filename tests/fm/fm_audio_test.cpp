@@ -42,7 +42,8 @@ TEST(FmAudio, CMajorChordSoundsAtItsThreeNotes) {
   const Case cases[] = {
       {0, 0, {60, 64, 67}},
       {0, 1, {60, 64, 67}},
-      {19, 0, {48, 52, 55}},  // the church organ patch sounds an octave lower
+      {19, 0, {60, 64, 67}},  // a patch taken from the bank, at concert pitch too
+      {32, 1, {60, 64, 67}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);

@@ -122,6 +122,13 @@ const std::vector<ProgramMotion> kProgramMotion = {
     {127, 0, 0, Sweep{1, 300, 0, 20, true}},  // gunshot
 };
 
+// The bank was made for a player whose frequency table sits an octave above
+// concert pitch: nearly every program carries a -12 note offset or a carrier
+// multiplier of one half, and the drums are tuned to match. The driver's
+// pitch table is at concert pitch (note 69 = 440 Hz), so the bank's notes
+// and offsets move up by an octave here.
+constexpr int kBankOctave = 12;
+
 // The bank's first voice in the driver's record layout.
 Record Convert(const std::uint8_t* in, std::optional<int> note_override) {
   const std::uint8_t* v = in + 4;
@@ -137,7 +144,7 @@ Record Convert(const std::uint8_t* in, std::optional<int> note_override) {
   r[8] = v[6];
   r[9] = v[3];
   r[10] = v[10];
-  const int offset = static_cast<std::int16_t>(v[14] | (v[15] << 8));
+  const int offset = static_cast<std::int16_t>(v[14] | (v[15] << 8)) + kBankOctave;
   if (in[0] & 1) {
     int note = note_override ? *note_override : in[3] + offset;
     note = note < 0 ? 0 : (note > 127 ? 127 : note);
