@@ -6,6 +6,9 @@
 #include "pc/port_bus.h"
 
 namespace pc {
+namespace {
+constexpr std::int64_t kMaxCatchUpClocks = kPitInputHz / 10;  // 100 ms
+}  // namespace
 
 Pit::Pit(PortBus& bus, Scheduler& scheduler, Pic& pic) : bus_(bus), scheduler_(scheduler), pic_(pic) {
   bus_.Map(kChannel0, 3,
@@ -72,10 +75,12 @@ void Pit::Reschedule() {
 
 void Pit::Expire() {
   last_expiry_clocks_ = NextExpiryClocks();
-  // After a long stall of the host, missed periods are lost as on a PC rather
-  // than delivered in a burst.
+  // Deadlines are absolute: after a short stall of the host the missed
+  // periods follow at once, so programs that count interrupts keep time.
+  // After a long one they are lost as on a PC, rather than arriving in a
+  // flood.
   const std::int64_t now = NsToClocks(scheduler_.Now());
-  if (now - last_expiry_clocks_ >= count_) last_expiry_clocks_ = now;
+  if (now - last_expiry_clocks_ >= kMaxCatchUpClocks) last_expiry_clocks_ = now;
   ++expiries_;
   Reschedule();
   pic_.Raise(kIrq);
