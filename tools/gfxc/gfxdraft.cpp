@@ -752,7 +752,7 @@ Canvas QuorInfo() {
     }
   struct Note {
     int x, step;
-  } notes[] = {{40, 2}, {72, 5}, {104, 3}, {136, 7}, {176, 4}, {208, 6}, {240, 1}, {272, 5}};
+  } notes[] = {{108, 2}, {136, 5}, {164, 3}, {192, 7}, {220, 4}, {248, 6}, {276, 1}, {302, 5}};
   for (const Note& n : notes) {
     const double yy = 70 + n.step * 3.5 + 10 * std::sin(n.x / 45.0);
     cv.Disc(n.x, yy, 4.2, PINK);
@@ -780,13 +780,14 @@ Canvas QuorInfo() {
   for (int k : {4, 9, 11, 16}) cv.Fill(k * 16 + 4, top + 52, 9, 9, PINK);
   cv.Fill(0, top + 69, 320, 11, BLK);
   TextCentred(cv, 160, top + 69, "mini_bold", "STANDARD MIDI FILE PLAYER", PALE);
-  // The letter logo, as a picture element.
-  cv.Disc(160, 112, 26, BLK);
-  cv.Disc(160, 112, 24, BLUE);
-  cv.Ring(160, 112, 22, 24, PALE);
-  cv.Disc(160, 112, 15, BLK);
-  cv.Disc(160, 112, 13, NAVY);
-  cv.Poly({{168, 121}, {175, 116}, {194, 136}, {186, 140}}, RED);
+  // The letter logo stands at the head of the stave like a clef.
+  cv.Disc(52, 84, 26, BLK);
+  cv.Disc(52, 84, 24, BLUE);
+  cv.Ring(52, 84, 22, 24, PALE);
+  cv.Disc(52, 84, 15, BLK);
+  cv.Disc(52, 84, 13, NAVY);
+  cv.Poly({{60, 93}, {67, 88}, {86, 108}, {78, 112}}, BLK);
+  cv.Poly({{62, 93}, {67, 90}, {84, 107}, {79, 110}}, RED);
   return cv;
 }
 
