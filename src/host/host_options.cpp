@@ -39,7 +39,7 @@ const std::vector<FlagSpec>& Flags() {
       {"machine", Value::kRequired, "FILE: the machine configuration (INI) to use",
        [](HostOptions& o, const std::string& v) { return SetString(o.machine_file, v); }},
       {"play", Value::kRequired, "PATH: load the song at host path PATH, play it to its end, then quit",
-       [](HostOptions& o, const std::string& v) { return SetString(o.play_path, v); }, false},
+       [](HostOptions& o, const std::string& v) { return SetString(o.play_path, v); }},
       {"capture-midi", Value::kRequired, "FILE: log every byte leaving a virtual MIDI port",
        [](HostOptions& o, const std::string& v) { return SetString(o.capture_midi_file, v); }},
       {"wav", Value::kRequired, "FILE: record the audio output as 16-bit stereo WAV",

@@ -119,10 +119,4 @@ void EndShuffle() {
 
 void SetAutoShuffle(bool on) { shell::CfgData.AutoShuffle = on; }
 
-bool AutoShuffleMayCount() { return !Shuffling && !PLAYING && !Freeze && shell::CfgData.AutoShuffle; }
-
-std::uint32_t AutoShuffleLimit() { return static_cast<std::uint32_t>(shell::AutoShuffleTime); }
-
-void AutoShuffleFire() { gui::PutSys(&SearchShuffle, nullptr, 0); }
-
 }  // namespace playback

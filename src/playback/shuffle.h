@@ -20,11 +20,6 @@ void DoShuffle();
 void EndShuffle();
 void SetAutoShuffle(bool on);
 
-// For the 80 Hz ticker's auto-shuffle countdown.
-bool AutoShuffleMayCount();
-std::uint32_t AutoShuffleLimit();
-void AutoShuffleFire();
-
 // The shuffle icon's animation frame (0, 4, 8 or 12) is drawn by the
 // desktop through this hook every 40 ticks while shuffling.
 extern void (*ShuffleIconHook)(std::uint8_t frame);

@@ -1,6 +1,7 @@
 #include "playback/vq_play.h"
 
 #include "drivers/host/vq_drv.h"
+#include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "playback/channel_messages.h"
 #include "playback/tm_server.h"
@@ -27,7 +28,6 @@ std::array<std::uint8_t, 3> MessagePort{};
 bool GetMessage = false;
 bool Freeze = false;
 SequencerDisplayHooks DisplayHooks;
-void (*MidiInActivityHook)() = nullptr;
 
 namespace {
 
@@ -295,7 +295,7 @@ void Decode_MIDI_In(std::uint16_t status_in, std::uint16_t data1_in, std::uint16
       if (k >= 0 && k <= 59 && DisplayHooks.external_key) {
         DisplayHooks.external_key(static_cast<std::uint8_t>(k % 12), static_cast<std::uint8_t>(k / 12), data2 > 0);
       }
-      if (MidiInActivityHook) MidiInActivityHook();
+      gui::C_AutoShuffleTime = 0;  // playing on the keyboard is activity
       break;
     }
     case 0xB0:

@@ -58,7 +58,4 @@ struct SequencerDisplayHooks {
 };
 extern SequencerDisplayHooks DisplayHooks;
 
-// Resets the auto-shuffle idle counter (MIDI input counts as activity).
-extern void (*MidiInActivityHook)();
-
 }  // namespace playback

@@ -5,6 +5,8 @@
 #include "pc/machine_config.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
+#include "playback/channel_messages.h"
+#include "playback/vq_play.h"
 #include "song/song.h"
 
 namespace gui {
@@ -49,6 +51,13 @@ void OpenDeskTop(GadgetType* gadgets) {
   SetPalette(shell::CfgData.Palette);
   CreateGFXQueue();
   CreateSysQueue(SysQueue);
+  // The empty song and the sound module's start state.
+  song::CreateSong(song::Song);
+  playback::SMFReset();
+  playback::ResetTempo();
+  playback::SendMixer();
+  playback::SendControl();
+  playback::SendInstruments();
   DrawFillBox(0, 0, MaxX, ScreenHigh, kDesktopColour);
   InstallKeybord();
   MouseSetEventHandler(7, &MouseEventStandIn);

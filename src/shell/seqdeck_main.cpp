@@ -5,7 +5,9 @@
 #include "drivers/host/vq_drv.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
+#include "playback/batch_play.h"
 #include "playback/tm_server.h"
+#include "playback/transport.h"
 #include "shell/check_key.h"
 #include "shell/desktop_link.h"
 #include "shell/ehandler.h"
@@ -35,6 +37,8 @@ bool MainLoopPass() {
   // The window's close button and SIGTERM end the program the way its own
   // exit command does.
   if (machine.QuitRequested()) app::EndPrg();
+  // Batch play ends the program once its song has stopped.
+  if (playback::BatchPlayDone()) app::EndPrg();
   if (EndSMF) return true;
   const bool took_key = CheckKey();
   const bool ran = gui::PeekMsg();
@@ -77,9 +81,16 @@ void SeqdeckMain(pc::Machine& machine) {
     app::InfoReq();
   }
   With_Info = false;
+  int exit_code = 0;
+  if (!machine.requests().play_path.empty() && !playback::StartBatchPlay(machine.requests().play_path)) {
+    machine.console().WriteLine("Cannot play " + machine.requests().play_path + " (import result " +
+                                std::to_string(playback::SError) + ")");
+    exit_code = 1;
+    app::EndPrg();
+  }
   MainLoop();
   if (DoWriteCfg) WriteConfig();
-  machine.process().Exit(0);
+  machine.process().Exit(exit_code);
 }
 
 }  // namespace shell
