@@ -24,6 +24,9 @@ test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
 
+fuzz: deps
+	bash fuzz/run.sh 60
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 

@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/dos_error.h"
 #include "pc/dos_names.h"
 
 namespace pc {
+namespace {
+constexpr std::size_t kReadAhead = 64 * 1024;
+}  // namespace
 
 int DosErrorFromErrno(int host_errno, int fallback) {
   switch (host_errno) {
@@ -48,7 +52,10 @@ Dos::OpenFile* Dos::Lookup(int handle) {
 int Dos::AllocateHandle(int fd, OpenMode mode, int& handle) {
   for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
     if (files_[h].fd < 0) {
-      files_[h] = OpenFile{fd, mode != OpenMode::kWrite, mode != OpenMode::kRead};
+      files_[h] = OpenFile{};
+      files_[h].fd = fd;
+      files_[h].can_read = mode != OpenMode::kWrite;
+      files_[h].can_write = mode != OpenMode::kRead;
       handle = h;
       return kDosOk;
     }
@@ -85,13 +92,39 @@ int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& got) {
   if (!file) return kDosInvalidHandle;
   if (!file->can_read) return kDosAccessDenied;
   auto* out = static_cast<unsigned char*>(buffer);
-  while (got < count) {
-    const ssize_t n = ::read(file->fd, out + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return kDosReadError;
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+  if (file->can_write) {
+    while (got < count) {
+      const ssize_t n = ::read(file->fd, out + got, count - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kDosReadError;
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    file->position += got;
+    return kDosOk;
   }
+  while (got < count) {
+    if (file->buffer_pos >= file->buffer.size()) {
+      file->buffer.resize(kReadAhead);
+      ssize_t n = 0;
+      do {
+        n = ::read(file->fd, file->buffer.data(), file->buffer.size());
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) {
+        file->buffer.clear();
+        file->buffer_pos = 0;
+        return kDosReadError;
+      }
+      file->buffer.resize(static_cast<std::size_t>(n));
+      file->buffer_pos = 0;
+      if (n == 0) break;
+    }
+    const std::size_t take = std::min(count - got, file->buffer.size() - file->buffer_pos);
+    std::memcpy(out + got, file->buffer.data() + file->buffer_pos, take);
+    file->buffer_pos += take;
+    got += take;
+  }
+  file->position += got;
   return kDosOk;
 }
 
@@ -107,6 +140,7 @@ int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& w
     if (n <= 0) return n < 0 && errno == EROFS ? kDosWriteProtected : kDosWriteError;
     written += static_cast<std::size_t>(n);
   }
+  file->position += written;
   return kDosOk;
 }
 
@@ -114,15 +148,16 @@ int Dos::Seek(int handle, std::uint32_t position) {
   OpenFile* file = Lookup(handle);
   if (!file) return kDosInvalidHandle;
   if (::lseek(file->fd, static_cast<off_t>(position), SEEK_SET) < 0) return kDosSeekError;
+  file->position = position;
+  file->buffer.clear();
+  file->buffer_pos = 0;
   return kDosOk;
 }
 
 int Dos::Position(int handle, std::uint32_t& position) {
   OpenFile* file = Lookup(handle);
   if (!file) return kDosInvalidHandle;
-  const off_t at = ::lseek(file->fd, 0, SEEK_CUR);
-  if (at < 0) return kDosSeekError;
-  position = static_cast<std::uint32_t>(at);
+  position = static_cast<std::uint32_t>(file->position);
   return kDosOk;
 }
 

@@ -69,10 +69,15 @@ class Dos {
   DriveTable& Drives() { return drives_; }
 
  private:
+  // Files opened for reading only are read through a buffer, as DOS's own
+  // disk buffers do: programs read in small blocks, the host in large ones.
   struct OpenFile {
     int fd = -1;
     bool can_read = false;
     bool can_write = false;
+    std::vector<unsigned char> buffer;  // read-ahead, read-only files
+    std::size_t buffer_pos = 0;         // next unread byte in buffer
+    std::uint64_t position = 0;         // the program's file position
   };
   OpenFile* Lookup(int handle);
   int AllocateHandle(int fd, OpenMode mode, int& handle);

@@ -328,6 +328,7 @@ void Load() {
   SetSongTempo(kDefaultTicksPerSecond);
   song::Calc = song::Orig_Calc;
   song::BPM = Orig_BPM;
+  song::DriverMode = ModuleMode();  // the importer's rhythm-part rule depends on it
   SError = song::SMF_Open(SongFilePath(), SFEvent);
   song::OrigOMS = song::OMS;
   if (SError == song::IS_OK && !song::SMF_MemError) {
