@@ -10,7 +10,7 @@ enum class Value { kNone, kRequired };
 struct FlagSpec {
   const char* name;
   Value value;
-  const char* help;
+  const char* help;  // "VALUE: what it does" for flags that take a value
   // Stores the flag; returns an empty string or the reason the value is bad.
   std::function<std::string(HostOptions&, const std::string&)> store;
   // False while the feature behind the flag is not part of this build.
@@ -29,7 +29,7 @@ const std::vector<FlagSpec>& Flags() {
        [](HostOptions& o, const std::string&) { o.help = true; return std::string{}; }},
       {"headless", Value::kNone, "no window and no audio device; screen and sound run in memory",
        [](HostOptions& o, const std::string&) { o.headless = true; return std::string{}; }},
-      {"clock", Value::kRequired, "real|sim: the real clock, or simulated time for deterministic runs",
+      {"clock", Value::kRequired, "real|sim: the real clock, or simulated time for deterministic runs (default real)",
        [](HostOptions& o, const std::string& v) {
          if (v == "real") o.clock = pc::ClockMode::kReal;
          else if (v == "sim") o.clock = pc::ClockMode::kSimulated;
@@ -103,9 +103,15 @@ std::string HostOptionsHelp() {
   std::string text = "usage: seqdeck [host flags] [SEQDECK parameters]\n";
   for (const auto& flag : Flags()) {
     if (!flag.available) continue;
-    std::string left = std::string("  --") + flag.name + (flag.value == Value::kRequired ? "=VALUE" : "");
-    left.resize(std::max<std::size_t>(left.size() + 1, 22), ' ');
-    text += left + flag.help + "\n";
+    std::string help = flag.help;
+    std::string left = std::string("  --") + flag.name;
+    if (flag.value == Value::kRequired) {
+      const auto colon = help.find(": ");
+      left += "=" + help.substr(0, colon);
+      help = help.substr(colon + 2);
+    }
+    left.resize(std::max<std::size_t>(left.size() + 1, 24), ' ');
+    text += left + help + "\n";
   }
   return text;
 }
