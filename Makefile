@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQDECK_WERROR=ON
 
-.PHONY: run test deps build build-asan fuzz bench clean
+.PHONY: run test deps build build-asan fuzz bench assets-sheet clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -26,6 +26,10 @@ test: build build-asan
 
 fuzz: deps
 	bash fuzz/run.sh 60
+
+# A contact sheet of every bitmap and font, for looking at the art.
+assets-sheet: build
+	cmake --build $(BUILD) --target assets-sheet
 
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
