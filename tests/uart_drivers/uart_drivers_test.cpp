@@ -18,7 +18,9 @@
 #include "pc/pc_time.h"
 #include "pc/temp_dir.h"
 #include "pc/uart8250.h"
+#include "playback/channel_messages.h"
 #include "playback/tm_server.h"
+#include "playback/vq_play.h"
 
 namespace {
 
@@ -721,5 +723,41 @@ INSTANTIATE_TEST_SUITE_P(Drivers, IrqRadioTest,
                                            IrqTestCase{"midi_pdu", 10, 3, 6, 8},  // "5" fails, "10" passes
                                            IrqTestCase{"midi_lkn", 5, 7, 3, 8},
                                            IrqTestCase{"midi_wvc", 5, 1, 0, 5}));
+
+// MIDI thru: the host's input routine puts what arrives back out, on the
+// channel the input filter names.
+struct ThruCase {
+  const char* name;
+  const char* driver;
+  std::uint8_t filter;
+  Bytes in, out;
+};
+
+class Thru : public ::testing::TestWithParam<ThruCase> {};
+
+TEST_P(Thru, InputComesBackOut) {
+  const ThruCase& c = GetParam();
+  Rig rig(Card(true));
+  rig.Listen("mpu401@330");
+  ASSERT_EQ(drivers::OpenDriver(c.driver), DRVERR_OK);
+  ASSERT_EQ(drivers::MIDI_Open(&playback::Decode_MIDI_In, 0), 0);
+  rig.Run(1500);
+  const std::size_t first = rig.log().sent.size();
+  playback::MidiInFilter = c.filter;
+  rig.Feed("mpu401@330", c.in);
+  rig.Run(100);
+  playback::MidiInFilter = 16;
+  EXPECT_EQ(rig.log().BytesFrom(first), c.out);
+  drivers::MIDI_Close();
+  drivers::CloseDriver();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Thru,
+    ::testing::Values(ThruCase{"AllChannels", "midi_ipx", 16, {0x92, 0x3C, 0x40}, {0x92, 0x3C, 0x40}},
+                      ThruCase{"Rechannelled", "midi_ipx", 3, {0x90, 0x3C, 0x40, 0x3D, 0x41}, {0x93, 0x3C, 0x40, 0x93, 0x3D, 0x41}},
+                      ThruCase{"NoteOffAsNoteOn", "midi_pgb", 5, {0x80, 0x3C, 0x40}, {0x95, 0x3C, 0x00}},
+                      ThruCase{"GmEmulationMapsTheThru", "midi_lkn", 16, {0x90, 0x3C, 0x40}, {0x91, 0x3C, 0x40}}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -66,6 +66,24 @@ constexpr uart::UartVariant kVariant{
 
 uart::UartDriver driver_(kVariant);
 
+#ifdef UART_DIRECT_PUT
+// Test aid, never a deliverable: every byte goes to the port at once, so
+// what leaves the card is exactly the byte stream the host put.
+void DirectPut(std::uint8_t data) {
+  uart::Cli off(driver_.pc());
+  uart::PollStatus(driver_.pc(), static_cast<std::uint16_t>(driver_.PortBase + 1), uart::kCannotWrite, 0);
+  driver_.pc().Out(driver_.PortBase, data);
+}
+DriverImageType* MakeImage() {
+  driver_.image()->MIDI_Put = &DirectPut;
+  return driver_.image();
+}
+#else
+DriverImageType* MakeImage() { return driver_.image(); }
+#endif
+
+DriverImageType* image_ = MakeImage();
+
 }  // namespace
 
-QTDR_EXPORT DriverImageType* QTDR_GetImage(void) { return driver_.image(); }
+QTDR_EXPORT DriverImageType* QTDR_GetImage(void) { return image_; }
