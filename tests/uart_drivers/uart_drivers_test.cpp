@@ -197,7 +197,8 @@ TEST_P(NoCard, OpenFailsWithNoInterfaceErrorOnceAndCloseStillUndoesEverything) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PortCards, NoCard,
-                         ::testing::Values("midi_pgb", "midi_ipx", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"));
+                         ::testing::Values("midi_pgb", "midi_ipx", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"),
+                         [](const auto& p) { return std::string(p.param); });
 
 TEST(Wavecard, NoErrorWithoutACardAndControlRegisterSetAndRestored) {
   {
@@ -331,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, MouseClash,
                                            MouseCase{"midi_lkn", 7, 7, 3, 4, 5},
                                            MouseCase{"midi_pgb", 0, 7, 4, -1, 7},  // PS/2 mouse: no clash
                                            MouseCase{"midi_wvc", 9, 9, 4, 2, 11},
-                                           MouseCase{"midi_wvc", 11, 11, 2, 4, 9}));
+                                           MouseCase{"midi_wvc", 11, 11, 2, 4, 9}),
+                         [](const auto& p) {
+                           return std::string(p.param.driver) + "_mouse" + std::to_string(p.param.mouse_irq);
+                         });
 
 // The paced drain: gaps between the bytes leaving the card. The timer
 // server applies a period set from inside the routine at once when it is
@@ -459,7 +463,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Input,
                                            InputCase{"midi_tcd", 0x300, 10, "mpu401@300"},
                                            InputCase{"midi_lkc", 0x330, 7, "mpu401@330"},
                                            InputCase{"midi_com", 0x3F8, 4, "com1"},
-                                           InputCase{"midi_com", 0x2F8, 3, "com2"}));
+                                           InputCase{"midi_com", 0x2F8, 3, "com2"}),
+                         [](const auto& p) { return std::string(p.param.driver) + "_irq" + std::to_string(p.param.irq); });
 
 // The GM emulation: download, channel map, 120 -> 123.
 
@@ -618,7 +623,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, SerialClash,
                                            SerialMouseCase{3, 4, "744", {true, false, true, false}, 0, "1016"},
                                            SerialMouseCase{4, 4, "1000", {false, true, false, true}, 1, "760"},
                                            SerialMouseCase{0, 2, "760", {true, true, false, false}, 1, "760"},
-                                           SerialMouseCase{0, 4, "744", {true, true, true, true}, 3, "744"}));
+                                           SerialMouseCase{0, 4, "744", {true, true, true, true}, 3, "744"}),
+                         [](const auto& p) {
+                           return "mouse" + std::to_string(p.param.mouse_irq) + "_bios" + std::to_string(p.param.bios_ports) +
+                                  "_port" + p.param.port_in_force;
+                         });
 
 // The radio routines' port and interrupt tests.
 int RadioIndex(std::uint16_t value, std::initializer_list<std::uint16_t> choices) {
@@ -722,7 +731,8 @@ INSTANTIATE_TEST_SUITE_P(Drivers, IrqRadioTest,
                          ::testing::Values(IrqTestCase{"midi_ipx", 5, 4, 3, 8},   // "7" fails, "5" passes
                                            IrqTestCase{"midi_pdu", 10, 3, 6, 8},  // "5" fails, "10" passes
                                            IrqTestCase{"midi_lkn", 5, 7, 3, 8},
-                                           IrqTestCase{"midi_wvc", 5, 1, 0, 5}));
+                                           IrqTestCase{"midi_wvc", 5, 1, 0, 5}),
+                         [](const auto& p) { return std::string(p.param.driver); });
 
 // MIDI thru: the host's input routine puts what arrives back out, on the
 // channel the input filter names.
