@@ -427,6 +427,24 @@ TEST(Overflow, NoByteLostWhenTheSequencerOutrunsThePort) {
   drivers::CloseDriver();
 }
 
+// With every timer slot taken the driver cannot pace; it sends each byte
+// as it is put, and closing still works.
+void Idle() {}
+
+TEST(Overflow, NoTimerSlotLeftSendsAtOnce) {
+  Rig rig(Card(true));
+  rig.Listen("mpu401@330");
+  std::vector<std::uint8_t> taken;
+  while (playback::Tm_ActiveCount() < playback::Tm_MaxTimers) taken.push_back(playback::Add_Timer(&Idle, 60000));
+  ASSERT_EQ(drivers::OpenDriver("midi_tcd"), DRVERR_OK);
+  ASSERT_EQ(drivers::MIDI_Open(&InProc, 0), 0);
+  rig.Put({0x90, 0x3C, 0x40});
+  EXPECT_EQ(rig.log().BytesFrom(0), (Bytes{0x90, 0x3C, 0x40}));
+  drivers::MIDI_Close();
+  drivers::CloseDriver();
+  for (std::uint8_t slot : taken) playback::Remove_Timer(slot);
+}
+
 struct InputCase {
   const char* driver;
   std::uint16_t base;
