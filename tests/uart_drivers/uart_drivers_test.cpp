@@ -445,6 +445,26 @@ TEST(Overflow, NoTimerSlotLeftSendsAtOnce) {
   for (std::uint8_t slot : taken) playback::Remove_Timer(slot);
 }
 
+// Closing while the timer server is stopped: the queue is sent anyway, and
+// the close returns.
+TEST(Overflow, CloseWithTheTimerStoppedSendsTheRest) {
+  Rig rig(Card(true));
+  rig.Listen("mpu401@330");
+  ASSERT_EQ(drivers::OpenDriver("midi_pgb"), DRVERR_OK);
+  ASSERT_EQ(drivers::MIDI_Open(&InProc, 0), 0);
+  rig.Run(100);
+  Bytes bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<std::uint8_t>(i % 128));
+  rig.Put(bytes);
+  playback::Stop_Timer();
+  const pc::PcTime start = rig.machine().Now();
+  drivers::MIDI_Close();
+  EXPECT_LT(rig.machine().Now() - start, pc::MsToNs(500));
+  EXPECT_EQ(rig.log().BytesFrom(0), bytes);
+  playback::Restart_Timer();
+  drivers::CloseDriver();
+}
+
 struct InputCase {
   const char* driver;
   std::uint16_t base;

@@ -33,6 +33,7 @@ constexpr std::uint32_t kStatusReads = 65535;
 constexpr std::int64_t kStatusTimeoutNs = 20'000'000;
 constexpr std::uint32_t kProbePolls = 20000;
 constexpr std::int64_t kProbeTimeoutNs = 20'000'000;
+constexpr std::int64_t kStalledDrainNs = 100'000'000;
 
 // The host's PC services through the image record.
 class Pc {
@@ -167,16 +168,23 @@ class OutQueue {
   }
 
   // Main loop, at close: until the drain has found the queue empty. Should
-  // the drain not run (no timer slot, or PC time stands still with nothing
-  // scheduled), the rest is sent here.
+  // the drain not run (no timer slot, the timer stopped for 100 ms of PC
+  // time, or PC time standing still with nothing scheduled), the rest is
+  // sent here.
   void WaitEmpty() {
     std::int64_t last = pc_.Now();
+    std::int64_t progress_at = last;
+    std::uint16_t last_count = count_;
     int still = 0;
     for (;;) {
       {
         Cli off(pc_);
         if (empty_) return;
-        if (slot_ == 0 || still > 1000) {
+        if (count_ != last_count) {
+          last_count = count_;
+          progress_at = pc_.Now();
+        }
+        if (slot_ == 0 || still > 1000 || pc_.Now() - progress_at > kStalledDrainNs) {
           while (count_ != 0) SendOldest();
           empty_ = true;
           return;
