@@ -281,9 +281,10 @@ TEST_F(FmSynthTest, GmAndVqResets) {
     EXPECT_EQ(c.ChannelBend, 0);
     EXPECT_EQ(c.BendRange, 2);
     EXPECT_EQ(c.RpnMsb, 127);
-    EXPECT_EQ(c.ChannelVolume, 90) << "volume survives";
+    EXPECT_EQ(c.ChannelVolume, 100) << "back at a module's reset volume";
     EXPECT_EQ(c.ChannelProgram, 6) << "program survives";
-    EXPECT_EQ(c.EffectiveVolume, 90);
+    EXPECT_EQ(c.EffectiveVolume, 100);
+    EXPECT_EQ(synth.MasterVolume(), 127);
     const bool vq = reset == &vq_reset;
     EXPECT_EQ(synth.Channel(3).DrumChannel, vq ? 0 : 1);
     EXPECT_EQ(synth.Channel(9).DrumChannel, vq ? 1 : 0);

@@ -381,6 +381,10 @@ void FmSynth::Controller(int ch, int number, int value) {
 
 void FmSynth::GmReset() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
+    // A GM or GS module comes out of these resets at volume 100. The host
+    // sends every channel volume 0 with its start-up mixer state, so a song
+    // without volume controllers would otherwise stay silent here.
+    channels_[ch].ChannelVolume = 100;
     ResetControllers(ch);
     AllSoundOff(ch);
   }
