@@ -21,6 +21,20 @@ void BiosTimerInterrupt(void* context) {
   machine->ports().Out(Pic::kMasterCommand, 0x20);
 }
 
+// The AT BIOS's IRQ 9 handler: cards on the bus's IRQ 2 arrive as IRQ 9 on
+// the second controller; the BIOS acknowledges that controller and passes
+// the interrupt on to vector 0Ah, where software written for IRQ 2 waits.
+void BiosIrq9Redirect(void* context) {
+  auto* machine = static_cast<Machine*>(context);
+  machine->ports().Out(Pic::kSlaveCommand, 0x20);
+  const InterruptVector irq2 = machine->vectors().Get(0x0A);
+  if (irq2.routine) {
+    irq2.Call();
+  } else {
+    machine->ports().Out(Pic::kMasterCommand, 0x20);
+  }
+}
+
 int FloppiesOf(const MachineConfig& config) {
   return int{!config.drives[0].empty()} + int{!config.drives[1].empty()};
 }
@@ -42,6 +56,7 @@ Machine::Machine(const MachineConfig& config, ClockMode clock, Console console)
     if (!config_.drives[i].empty()) drives_.Mount(static_cast<char>('A' + i), config_.drives[i]);
   }
   vectors_.Set(kTimerVector, InterruptVector{&BiosTimerInterrupt, this});
+  vectors_.Set(0x71, InterruptVector{&BiosIrq9Redirect, this});
   cpu_.SetOnInterruptsEnabled([this] { ServiceInterrupts(); });
   pic_.SetOnRequest([this] { ServiceInterrupts(); });
   AttachConfiguredDevices(*this);

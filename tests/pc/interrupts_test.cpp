@@ -138,6 +138,28 @@ TEST_F(SimulatedInterrupts, SlaveControllerLinesCascade) {
   EXPECT_FALSE(machine_.pic().InService(2));
 }
 
+TEST_F(SimulatedInterrupts, IrqTwoCardsReachVectorTenThroughTheBios) {
+  int calls = 0;
+  struct Context {
+    Machine* machine;
+    int* calls;
+  } context{&machine_, &calls};
+  // Software for IRQ 2 hooks vector 0Ah and acknowledges the first controller.
+  machine_.vectors().Set(0x0A, InterruptVector{[](void* c) {
+                                                 auto* ctx = static_cast<Context*>(c);
+                                                 ++*ctx->calls;
+                                                 ctx->machine->ports().Out(Pic::kMasterCommand, 0x20);
+                                               },
+                                               &context});
+  machine_.ports().Out(Pic::kSlaveData, 0xFF & ~(1 << 1));
+  machine_.pic().Raise(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(machine_.pic().InService(9));
+  EXPECT_FALSE(machine_.pic().InService(2));
+  machine_.pic().Raise(2);
+  EXPECT_EQ(calls, 2);
+}
+
 TEST(BiosClock, TicksAt18Point2HzAfterPowerOn) {
   Machine machine(MachineConfig::Defaults(), ClockMode::kSimulated);
   machine.WaitUntil(MsToNs(10'000));
