@@ -38,6 +38,9 @@ function(seqdeck_test name)
     SEQDECK_PROGRAM_DIR="${SEQDECK_PROGRAM_DIR}"
     SEQDECK_SHARED_DIR="${CMAKE_SOURCE_DIR}/../shared")
   seqdeck_warnings(${name})
+  # Test code is compiled without optimisation: it halves the build, and the
+  # tests run in seconds either way.
+  target_compile_options(${name} PRIVATE -O0)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
