@@ -1,6 +1,7 @@
 #include "pc/dos_names.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <numeric>
 #include <set>
@@ -30,6 +31,24 @@ std::string CleanPart(std::string_view part, std::size_t limit) {
     out += IsAllowedChar(c) ? static_cast<char>(c) : '_';
   }
   return UpperAscii(out);
+}
+
+// Three base-36 characters from the FNV-1a hash of the host name, so that an
+// alias depends on its own name only and stays put while other entries come
+// and go. `salt` resolves the rare collision.
+std::string HashTail(std::string_view name, std::uint32_t salt) {
+  std::uint32_t hash = 2166136261u ^ salt;
+  for (unsigned char c : name) {
+    hash ^= c;
+    hash *= 16777619u;
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string tail(3, '0');
+  for (char& c : tail) {
+    c = kDigits[hash % 36];
+    hash /= 36;
+  }
+  return tail;
 }
 
 bool MatchPart(std::string_view text, std::string_view pattern) {
@@ -94,13 +113,11 @@ std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_n
   }
   for (std::size_t index : need_alias) {
     const auto [base_part, ext_part] = SplitExtension(host_names[index]);
-    std::string basis = CleanPart(base_part, 8);
+    std::string basis = CleanPart(base_part, 4);
     const std::string ext = CleanPart(ext_part, 3);
     if (basis.empty()) basis = "_";
-    for (int n = 1;; ++n) {
-      const std::string tail = "~" + std::to_string(n);
-      const std::string alias = basis.substr(0, std::min(basis.size(), 8 - tail.size())) + tail +
-                                (ext.empty() ? "" : "." + ext);
+    for (std::uint32_t salt = 0;; ++salt) {
+      const std::string alias = basis + "~" + HashTail(host_names[index], salt) + (ext.empty() ? "" : "." + ext);
       if (taken.insert(alias).second) {
         result[index] = alias;
         break;

@@ -16,8 +16,11 @@ std::string UpperAscii(std::string_view text);
 
 // Gives each host name of one directory its DOS name. Names that are valid
 // 8.3 keep their upper-case form; the rest (and later names that clash with
-// an earlier one in all but case) get BASIS~N.EXT aliases. The result depends
-// only on the set of names, so every listing of a directory agrees.
+// an earlier one in all but case) get BASI~XYZ.EXT aliases: four characters
+// of the name, a tilde and three characters of a hash of the whole name. An
+// alias depends on its own name (and, after a rare hash collision, on the
+// other names), so listings agree and other entries coming and going leave
+// it alone.
 // Returns DOS names in the order of `host_names`.
 std::vector<std::string> AssignShortNames(const std::vector<std::string>& host_names);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace pc {
 namespace {
 
@@ -24,11 +26,19 @@ TEST(DosNames, AliasesForLongClashingAndForbiddenNames) {
   const auto dos = AssignShortNames(names);
   // Sorted by host bytes "SONG.MID" comes first and keeps its name.
   EXPECT_EQ(dos[2], "SONG.MID");
-  EXPECT_EQ(dos[1], "SONG~1.MID");
-  EXPECT_EQ(dos[0], "MYFAVO~1.MID");
-  EXPECT_EQ(dos[5], "MYFAVO~2.MID");
-  EXPECT_EQ(dos[3], "A_B~1.MID");
   EXPECT_EQ(dos[4], "README");
+  struct Case {
+    std::size_t index;
+    const char* prefix;
+    const char* extension;
+  } aliases[] = {{0, "MYFA~", ".MID"}, {5, "MYFA~", ".MID"}, {1, "SONG~", ".MID"}, {3, "A_B~", ".MID"}};
+  for (const auto& c : aliases) {
+    const std::string& alias = dos[c.index];
+    EXPECT_TRUE(IsValidShortName(alias)) << alias;
+    EXPECT_EQ(alias.rfind(c.prefix, 0), 0u) << alias;
+    EXPECT_EQ(alias.substr(alias.size() - 4), c.extension) << alias;
+  }
+  EXPECT_NE(dos[0], dos[5]);
 }
 
 TEST(DosNames, AliasesDependOnlyOnTheSetOfNames) {
@@ -39,6 +49,17 @@ TEST(DosNames, AliasesDependOnlyOnTheSetOfNames) {
   EXPECT_EQ(a[0], b[2]);
   EXPECT_EQ(a[1], b[1]);
   EXPECT_EQ(a[2], b[0]);
+}
+
+TEST(DosNames, AliasesStayWhenOtherEntriesComeAndGo) {
+  const std::vector<std::string> before{"seqdeck-a1b2c3", "seqdeck-x9y8z7"};
+  std::vector<std::string> after{"seqdeck-000000", "seqdeck-a1b2c3", "seqdeck-zzzzzz"};
+  for (int i = 0; i < 200; ++i) after.push_back("seqdeck-" + std::to_string(100000 + i));
+  const auto first = AssignShortNames(before);
+  const auto second = AssignShortNames(after);
+  EXPECT_EQ(first[0], second[1]);
+  std::set<std::string> unique(second.begin(), second.end());
+  EXPECT_EQ(unique.size(), second.size());
 }
 
 TEST(DosNames, WildcardsMatchBaseAndExtensionApart) {

@@ -122,7 +122,9 @@ TEST_F(DosTest, FindListsDotsFirstAndHonoursTheAttributeMask) {
   for (int e = dos().FindFirst("*.*", kAttrAny, search); e == kDosOk; e = dos().FindNext(search)) {
     all.push_back(search.name);
   }
-  EXPECT_EQ(all, (std::vector<std::string>{".", "..", "DEMO0001.MID", "LONGSO~1.MID"}));
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 3), (std::vector<std::string>{".", "..", "DEMO0001.MID"}));
+  EXPECT_EQ(all[3].rfind("LONG~", 0), 0u);
 
   std::vector<std::string> files;
   for (int e = dos().FindFirst("C:\\*.*", 0, search); e == kDosOk; e = dos().FindNext(search)) {
@@ -135,10 +137,11 @@ TEST_F(DosTest, FindListsDotsFirstAndHonoursTheAttributeMask) {
 }
 
 TEST_F(DosTest, AliasesOpenTheLongNamedFileAndStayStable) {
-  EXPECT_EQ(OpenRead("C:\\SONGS000\\LONGSO~1.MID"), kDosOk);
   SearchRec first, second;
   ASSERT_EQ(dos().FindFirst("C:\\SONGS000\\L*.*", kAttrAny, first), kDosOk);
-  ASSERT_EQ(dos().FindFirst("C:\\SONGS000\\L*.*", kAttrAny, second), kDosOk);
+  EXPECT_EQ(OpenRead("C:\\SONGS000\\" + first.name), kDosOk);
+  root_.WriteFile("SONGS000/Long Song Name Two.mid", "MThd");
+  ASSERT_EQ(dos().FindFirst("C:\\SONGS000\\" + first.name, kAttrAny, second), kDosOk);
   EXPECT_EQ(first.name, second.name);
 }
 
