@@ -22,6 +22,11 @@ class OplSynth : public pc::Opl3Sink, public AudioSource {
  private:
   AudioEngine& engine_;
   std::unique_ptr<CNemuopl> chip_;
+  // The sound card's output capacitors: a high-pass near 10 Hz takes out the
+  // DC that the chip's half-wave waveforms leave, which would clip.
+  float dc_pole_ = 0.0f;
+  float last_in_[2] = {0.0f, 0.0f};
+  float last_out_[2] = {0.0f, 0.0f};
 };
 
 }  // namespace host
