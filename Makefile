@@ -22,7 +22,9 @@ run: build
 
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE no-sanitizer
+	# The whole-corpus renders run in the first tree only: under the sanitizers
+	# they take minutes and test the same code as the driver's unit tests.
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "no-sanitizer|fm_e2e"
 
 fuzz: deps
 	bash fuzz/run.sh 60

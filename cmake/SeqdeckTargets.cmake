@@ -26,7 +26,9 @@ function(seqdeck_library name)
   set_property(GLOBAL APPEND PROPERTY SEQDECK_LIBRARIES ${name})
 endfunction()
 
-# seqdeck_test(NAME SOURCES... [DEPENDS libs...] [LABELS labels...])
+# seqdeck_test(NAME SOURCES... [DEPENDS libs...] [LABELS label])
+# One label: the discovered tests cannot carry a list. ctest -L takes a
+# regular expression, so "fm_e2e" is also found by -L fm.
 # A GoogleTest executable whose cases CTest discovers one by one.
 function(seqdeck_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
