@@ -34,6 +34,7 @@ assets-sheet: build
 	cmake --build $(BUILD) --target assets-sheet
 
 bench: build
+	@bash tools/install-deps.sh --bench
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 
 clean:

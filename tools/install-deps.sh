@@ -16,6 +16,10 @@ PACKAGES=(
   # asset generation (fonts)
   fonts-dejavu-core libfreetype-dev
 )
+# The benchmarks compare against other programs (make bench).
+if [ "${1:-}" = "--bench" ]; then
+  PACKAGES+=(midicsv hyperfine fluidsynth timidity)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
