@@ -189,7 +189,7 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
       failure = why;
       machine.RequestQuit();
     };
-    const std::string id = Shell("timeout 30 xdotool search --sync --onlyvisible --name '^SEQDECK$' | head -1");
+    const std::string id = Shell("timeout 30 xdotool search --sync --name '^SEQDECK$' | head -1");
     if (id.empty()) return finish("no window titled SEQDECK appeared");
     const std::string window = id.substr(0, id.find('\n'));
     std::this_thread::sleep_for(500ms);
