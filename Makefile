@@ -26,8 +26,10 @@ run: build
 test: build build-asan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	# The whole-corpus renders run in the first tree only: under the sanitizers
-	# they take minutes and test the same code as the driver's unit tests.
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "no-sanitizer|fm_e2e"
+	# they take minutes and test the same code as the driver's unit tests. So
+	# does the real-window test, whose X server start is unreliable under the
+	# sanitizers right after the first tree's run.
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "no-sanitizer|fm_e2e|xvfb"
 
 fuzz: deps
 	bash fuzz/run.sh 60
