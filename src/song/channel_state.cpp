@@ -18,8 +18,8 @@ std::int16_t BPM = 100;
 
 bool TempoAllow = true;
 // 120 beats per minute (192 ticks per second) until a song says otherwise.
-std::uint16_t Calc = 1193180 / 192;
-std::uint16_t Orig_Calc = 1193180 / 192;
+std::uint32_t Calc = 1193180 / 192;
+std::uint32_t Orig_Calc = 1193180 / 192;
 
 std::uint8_t DriverMode = MIDI_GM;
 

@@ -42,8 +42,8 @@ extern std::int16_t BPM;
 // tick) of the tempo in use and of the song's own tempo. The sequencer
 // maintains them; the exporter reads them.
 extern bool TempoAllow;
-extern std::uint16_t Calc;
-extern std::uint16_t Orig_Calc;
+extern std::uint32_t Calc;
+extern std::uint32_t Orig_Calc;
 
 // Mode of the loaded driver (MIDI_VQ or MIDI_GM); the driver host sets it
 // when a driver opens. The importer's rhythm-part detection depends on it.

@@ -87,6 +87,19 @@ TEST_F(Sequencer, FixedTempoKeepsTheRateButSongTempoStillCounts) {
   EXPECT_EQ(song::Orig_Calc, 1193180u / 192);
 }
 
+TEST_F(Sequencer, VerySlowTempoGivesAPeriodAboveSixteenBits) {
+  // 7.5 s per quarter note (8 beats per minute): T = 12 ticks per second.
+  Bytes events{0x00, 0xFF, 0x51, 0x03, 0x72, 0x70, 0xE0, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40};
+  LoadSong("slow.mid", MidiFile(events));
+  playback::Play();
+  RunMainLoop(500);
+  ASSERT_TRUE(playback::PLAYING);
+  EXPECT_EQ(song::Calc, 1193180u / 12);
+  EXPECT_EQ(playback::Tm_Slot(playback::MusicID).Speed, 1193180u / 12);
+  RunMainLoop(8500);  // the quarter note lasts 8 s at 12 ticks per second
+  EXPECT_FALSE(playback::PLAYING);
+}
+
 TEST_F(Sequencer, EndOfSongStopsExactlyOnce) {
   LoadSong("two.mid", TwoChannelSong());
   Take();
