@@ -7,7 +7,7 @@ namespace {
 
 enum class Value { kNone, kRequired };
 
-struct FlagSpec {
+struct FlagInfo {
   const char* name;
   Value value;
   const char* help;  // "VALUE: what it does" for flags that take a value
@@ -23,8 +23,8 @@ std::string SetString(std::string& field, const std::string& value) {
   return {};
 }
 
-const std::vector<FlagSpec>& Flags() {
-  static const std::vector<FlagSpec> flags{
+const std::vector<FlagInfo>& Flags() {
+  static const std::vector<FlagInfo> flags{
       {"help", Value::kNone, "show the host flags and exit",
        [](HostOptions& o, const std::string&) { o.help = true; return std::string{}; }},
       {"headless", Value::kNone, "no window and no audio device; screen and sound run in memory",
@@ -67,27 +67,27 @@ ParseResult ParseHostOptions(const std::vector<std::string>& arguments) {
     const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const bool has_value = equals != std::string::npos;
     const std::string value = has_value ? word.substr(equals + 1) : std::string{};
-    const FlagSpec* spec = nullptr;
+    const FlagInfo* found = nullptr;
     for (const auto& flag : Flags()) {
-      if (name == flag.name) spec = &flag;
+      if (name == flag.name) found = &flag;
     }
-    if (!spec) {
+    if (!found) {
       result.error = "unknown flag --" + name + " (see --help)";
       return result;
     }
-    if (!spec->available) {
+    if (!found->available) {
       result.error = "--" + name + " is not available in this build";
       return result;
     }
-    if (spec->value == Value::kNone && has_value) {
+    if (found->value == Value::kNone && has_value) {
       result.error = "--" + name + " takes no value";
       return result;
     }
-    if (spec->value == Value::kRequired && !has_value) {
+    if (found->value == Value::kRequired && !has_value) {
       result.error = "--" + name + " needs a value: --" + name + "=...";
       return result;
     }
-    if (const std::string problem = spec->store(options, value); !problem.empty()) {
+    if (const std::string problem = found->store(options, value); !problem.empty()) {
       result.error = "--" + name + " " + problem;
       return result;
     }

@@ -16,7 +16,7 @@ constexpr int kAttrRegisters = 0x15;
 constexpr std::array<std::uint8_t, 16> kDefaultPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                                        0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-// The spec'd 6-to-8-bit expansion: v * 255 / 63.
+// The DAC's 6-bit levels shown at 8 bits: v * 255 / 63, so 63 is full white.
 std::uint8_t Expand6(std::uint8_t v) { return static_cast<std::uint8_t>((v & 0x3F) * 255 / 63); }
 
 // An EGA palette value rgbRGB: the upper-case bits give two thirds of a

@@ -33,11 +33,11 @@ namespace {
 
 constexpr int kTicksPerMinute = 60 * 80;
 
-struct SectionSpec {
+struct SectionRule {
   const char* header;
   int number;
 };
-constexpr SectionSpec kSections[] = {
+constexpr SectionRule kSections[] = {
     {"[MIDI DRIVER]", 1}, {"[PALETTE]", 4},   {"[LANGUAGE]", 5},
     {"[AUTOSHUFFLE]", 6}, {"[SONG SHOW]", 7}, {"[SONG LIBRARY]", 8},
 };

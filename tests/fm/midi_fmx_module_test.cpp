@@ -108,7 +108,7 @@ TEST_F(MidiFmxModule, ImageAndCapabilities) {
   const CapsType* caps = image_->MIDI_GetDevCaps();
   ASSERT_EQ(caps, &image_->Caps);
   EXPECT_STREQ(caps->Name, "FM Synth Driver");
-  EXPECT_STREQ(caps->Spec, "Standard MIDI GM Emulation, for Sound Blaster Pro 2 (OPL3)");
+  EXPECT_STREQ(caps->Description, "Standard MIDI GM Emulation, for Sound Blaster Pro 2 (OPL3)");
   EXPECT_EQ(caps->Version, 0x0100);
   EXPECT_EQ(caps->NumCh, 16);
   EXPECT_EQ(caps->NumPoly, 18);

@@ -51,9 +51,9 @@ TEST(Keys, OneKeyPerCallAndAltXAtAnyTime) {
 
 TEST(Keys, LanguageTextsConvertToTheConsoleCodePage) {
   shell_test::PcFixture fixture;
-  shell_test::TxlSpec spec;
-  spec.texts = {{0, "R\xE6kkef\xF8lge p\xE5 \xC6\xD8\xC5 \xE9"}, {1, "\xA7 \xF7"}};
-  fixture.WriteTxl("english.txl", spec);
+  shell_test::TxlContent content;
+  content.texts = {{0, "R\xE6kkef\xF8lge p\xE5 \xC6\xD8\xC5 \xE9"}, {1, "\xA7 \xF7"}};
+  fixture.WriteTxl("english.txl", content);
   fixture.Build();
   ResetProgramState();
   OurDir = "C:";

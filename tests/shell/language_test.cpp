@@ -11,7 +11,7 @@ namespace {
 
 using shell_test::BuildTxl;
 using shell_test::Bytes;
-using shell_test::TxlSpec;
+using shell_test::TxlContent;
 
 class LanguageTest : public ::testing::Test {
  protected:
@@ -26,7 +26,7 @@ class LanguageTest : public ::testing::Test {
     DisposeSelectList(LanguageList);
     LanguageList = nullptr;
   }
-  void Write(const std::string& name, const TxlSpec& spec) { fixture_.WriteTxl("SEQDECK/" + name, spec); }
+  void Write(const std::string& name, const TxlContent& content) { fixture_.WriteTxl("SEQDECK/" + name, content); }
   void WriteRaw(const std::string& name, const std::string& bytes) { fixture_.dir.WriteFile("SEQDECK/" + name, bytes); }
   std::vector<std::pair<std::string, std::string>> ListedLanguages() const {
     std::vector<std::pair<std::string, std::string>> out;
@@ -37,21 +37,21 @@ class LanguageTest : public ::testing::Test {
   shell_test::PcFixture fixture_;
 };
 
-TxlSpec Named(const std::string& name) {
-  TxlSpec spec;
-  spec.display_name = name;
-  return spec;
+TxlContent Named(const std::string& name) {
+  TxlContent content;
+  content.display_name = name;
+  return content;
 }
 
-TxlSpec Small() {
-  TxlSpec spec;
-  spec.texts = {{0, "MIDI"}, {1, ""}, {2, "Tempo \xE6\xF8\xE5"}, {3, "Pan"}};
-  return spec;
+TxlContent Small() {
+  TxlContent content;
+  content.texts = {{0, "MIDI"}, {1, ""}, {2, "Tempo \xE6\xF8\xE5"}, {3, "Pan"}};
+  return content;
 }
 
 TEST_F(LanguageTest, PlainAndMaskedFilesLoadToTheSameTexts) {
-  TxlSpec plain = Small();
-  TxlSpec masked = Small();
+  TxlContent plain = Small();
+  TxlContent masked = Small();
   masked.masked = true;
   Write("plain.txl", plain);
   Write("masked.txl", masked);
@@ -83,11 +83,11 @@ TEST_F(LanguageTest, EntriesAddressTextsFromPositionOne) {
 TEST_F(LanguageTest, MalformedRecordsNeverLeaveTheTable) {
   // N = 4: number 9 lies outside, 2 appears twice (the first wins), 3 never
   // appears and reads as empty.
-  TxlSpec spec;
-  spec.count = 4;
-  spec.texts = {{0, "zero"}, {1, "one"}, {2, "two"}, {9, "nine"}};
-  spec.order = {0, 9, 2, 1};
-  std::vector<std::uint8_t> bytes = BuildTxl(spec);
+  TxlContent content;
+  content.count = 4;
+  content.texts = {{0, "zero"}, {1, "one"}, {2, "two"}, {9, "nine"}};
+  content.order = {0, 9, 2, 1};
+  std::vector<std::uint8_t> bytes = BuildTxl(content);
   // Replace the record of 1 by a second record of 2.
   bytes[bytes.size() - 6] = 0;
   bytes[bytes.size() - 5] = 2;
@@ -131,14 +131,14 @@ TEST_F(LanguageTest, FailuresReportTheirCodeAndKeepNothing) {
 }
 
 TEST_F(LanguageTest, VersionAndCopiedTextsFollowEveryLoad) {
-  TxlSpec spec = shell_test::FullLanguage();
-  spec.texts[135] = "0123456789abcdefghXXXXXXtail";
-  spec.texts[372] = "Format 0 (single track)";
-  spec.texts[373] = "Format 1";
-  spec.texts[299] = "No instrument";
-  spec.texts[302] = "No drums";
-  Write("english.txl", spec);
-  TxlSpec short_title = shell_test::FullLanguage("Short");
+  TxlContent content = shell_test::FullLanguage();
+  content.texts[135] = "0123456789abcdefghXXXXXXtail";
+  content.texts[372] = "Format 0 (single track)";
+  content.texts[373] = "Format 1";
+  content.texts[299] = "No instrument";
+  content.texts[302] = "No drums";
+  Write("english.txl", content);
+  TxlContent short_title = shell_test::FullLanguage("Short");
   short_title.texts[135] = "Info";
   short_title.masked = true;
   Write("short.txl", short_title);

@@ -16,7 +16,7 @@
 
 namespace shell_test {
 
-struct TxlSpec {
+struct TxlContent {
   std::string display_name = "English";
   std::map<int, std::string> texts;  // number -> text bytes
   int count = -1;                    // N in the header; -1: highest number + 1
@@ -25,28 +25,28 @@ struct TxlSpec {
   std::vector<int> order;  // record order; empty: ascending numbers
 };
 
-inline std::vector<std::uint8_t> BuildTxl(const TxlSpec& spec) {
+inline std::vector<std::uint8_t> BuildTxl(const TxlContent& content) {
   std::vector<std::uint8_t> out(64, 0);
   out[0] = 'S';
   out[1] = 'M';
   out[2] = 'F';
   out[3] = 'L';
-  for (std::size_t i = 0; i < spec.display_name.size() && i < 30; ++i) {
-    out[5 + i] = static_cast<std::uint8_t>(spec.display_name[i]);
+  for (std::size_t i = 0; i < content.display_name.size() && i < 30; ++i) {
+    out[5 + i] = static_cast<std::uint8_t>(content.display_name[i]);
   }
-  const int n = spec.count >= 0 ? spec.count : (spec.texts.empty() ? 0 : spec.texts.rbegin()->first + 1);
+  const int n = content.count >= 0 ? content.count : (content.texts.empty() ? 0 : content.texts.rbegin()->first + 1);
   out[38] = static_cast<std::uint8_t>(n >> 8);
   out[39] = static_cast<std::uint8_t>(n & 0xFF);
-  out[40] = spec.masked ? 1 : 0;
-  std::vector<int> order = spec.order;
+  out[40] = content.masked ? 1 : 0;
+  std::vector<int> order = content.order;
   if (order.empty()) {
-    for (const auto& [k, text] : spec.texts) order.push_back(k);
+    for (const auto& [k, text] : content.texts) order.push_back(k);
   }
-  const std::uint8_t mask = spec.masked ? spec.mask : 0;
+  const std::uint8_t mask = content.masked ? content.mask : 0;
   for (int k : order) {
     out.push_back(static_cast<std::uint8_t>(k >> 8));
     out.push_back(static_cast<std::uint8_t>(k & 0xFF));
-    for (char c : spec.texts.at(k)) out.push_back(static_cast<std::uint8_t>(c) ^ mask);
+    for (char c : content.texts.at(k)) out.push_back(static_cast<std::uint8_t>(c) ^ mask);
     out.push_back(mask);
   }
   return out;
@@ -56,15 +56,15 @@ inline std::string Bytes(const std::vector<std::uint8_t>& v) { return std::strin
 
 // A complete small language: every number up to 396, with the texts the
 // shell itself prints or copies given recognisable contents.
-inline TxlSpec FullLanguage(const std::string& name = "English", const std::string& tag = "") {
-  TxlSpec spec;
-  spec.display_name = name;
-  for (int k = 0; k <= 396; ++k) spec.texts[k] = tag + "t" + std::to_string(k);
-  spec.texts[135] = tag + "About SEQDECK     xxxxxx";
-  for (int k = 339; k <= 345; ++k) spec.texts[k] = tag + "usage " + std::to_string(k);
-  spec.texts[391] = tag + "usage 391";
-  spec.texts[345] = tag + "Unknown parameter ";
-  return spec;
+inline TxlContent FullLanguage(const std::string& name = "English", const std::string& tag = "") {
+  TxlContent content;
+  content.display_name = name;
+  for (int k = 0; k <= 396; ++k) content.texts[k] = tag + "t" + std::to_string(k);
+  content.texts[135] = tag + "About SEQDECK     xxxxxx";
+  for (int k = 339; k <= 345; ++k) content.texts[k] = tag + "usage " + std::to_string(k);
+  content.texts[391] = tag + "usage 391";
+  content.texts[345] = tag + "Unknown parameter ";
+  return content;
 }
 
 inline pc::MachineConfig TestMachineConfig(const std::string& drive_c) {
@@ -91,7 +91,7 @@ class PcFixture {
     return *machine;
   }
 
-  void WriteTxl(const std::string& relative, const TxlSpec& spec) const { dir.WriteFile(relative, Bytes(BuildTxl(spec))); }
+  void WriteTxl(const std::string& relative, const TxlContent& content) const { dir.WriteFile(relative, Bytes(BuildTxl(content))); }
 
   TempDir dir;
   pc::MachineConfig config;

@@ -4,7 +4,7 @@
 
 namespace fontc {
 
-struct FontSpec {
+struct FontShape {
   const char* file;
   const char* record;
   const char* strip;
@@ -14,7 +14,7 @@ struct FontSpec {
   const char* widths_160_255;
 };
 
-inline constexpr FontSpec kFonts[5] = {
+inline constexpr FontShape kFonts[5] = {
     {"sans_10.txt", "Serif_font_10", "Sans_10", 13, 11, 1, 16, 2,
      "2 1 3 6 5 7 5 1 2 2 3 5 2 2 1 4 5 3 5 5 5 5 5 5 5 5 1 2 4 5 4 5 10 7 5 6 6 5 5 6 6 1 4 6 5 7 6 6 6 6 6 5 5 6 7 11 "
      "7 7 7 2 4 2 5 6 2 5 5 5 5 5 2 5 5 1 1 5 1 7 5 5 5 5 2 4 2 5 5 7 4 5 4 3 1 3 6",

@@ -60,7 +60,7 @@ Bitmap Render(FT_Face face, unsigned code, double xscale) {
   return b;
 }
 
-std::vector<int> Widths(const fontc::FontSpec& f) {
+std::vector<int> Widths(const fontc::FontShape& f) {
   std::vector<int> w(256, 0);
   std::istringstream a(f.widths_32_126), b(f.widths_160_255);
   for (int c = 32; c <= 126; ++c) a >> w[static_cast<std::size_t>(c)];
@@ -90,25 +90,25 @@ int main(int argc, char** argv) {
   if (FT_Init_FreeType(&lib)) return 1;
   const int pixel_sizes[3] = {11, 14, 14};
   for (int fi = 0; fi < 3; ++fi) {
-    const fontc::FontSpec& spec = fontc::kFonts[fi];
+    const fontc::FontShape& content = fontc::kFonts[fi];
     FT_Face face;
     if (FT_New_Face(lib, argv[fi == 2 ? 2 : 1], 0, &face)) {
       std::cerr << "cannot open font\n";
       return 1;
     }
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_sizes[fi]));
-    const std::vector<int> widths = Widths(spec);
-    std::ofstream out(std::string(argv[3]) + "/" + spec.file);
-    out << "# " << spec.record << ": drafted from DejaVu Sans" << (fi == 2 ? " Bold" : "") << " at "
+    const std::vector<int> widths = Widths(content);
+    std::ofstream out(std::string(argv[3]) + "/" + content.file);
+    out << "# " << content.record << ": drafted from DejaVu Sans" << (fi == 2 ? " Bold" : "") << " at "
         << pixel_sizes[fi] << " px, fitted to the glyph widths, tuned by hand.\n";
-    out << "font " << spec.record << "\nstrip " << spec.strip << "\nheight " << spec.height << "\nbaseline "
-        << spec.baseline << "\nautospace " << spec.autospace << "\ncell " << spec.cell << "\n";
+    out << "font " << content.record << "\nstrip " << content.strip << "\nheight " << content.height << "\nbaseline "
+        << content.baseline << "\nautospace " << content.autospace << "\ncell " << content.cell << "\n";
     for (int c = 32; c < 256; ++c) {
       const int w = widths[static_cast<std::size_t>(c)];
-      std::vector<std::string> cell(static_cast<std::size_t>(spec.height), std::string(static_cast<std::size_t>(w), '.'));
+      std::vector<std::string> cell(static_cast<std::size_t>(content.height), std::string(static_cast<std::size_t>(w), '.'));
       if (c >= 127 && c < 160) {
         // Placeholder: a dotted bar from the x-height to the baseline.
-        for (int r = spec.baseline - 6; r < spec.baseline; ++r)
+        for (int r = content.baseline - 6; r < content.baseline; ++r)
           for (int i = 0; i < w; ++i)
             if ((r + i) % 2 == 0) cell[static_cast<std::size_t>(r)][static_cast<std::size_t>(i)] = '#';
       } else if (c != 32 && c != 160) {
@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
         }
         const int off = (w - b.width) / 2;
         for (int r = 0; r < b.rows; ++r) {
-          const int row = spec.baseline - b.top + r;
-          if (row < 0 || row >= spec.height) continue;
+          const int row = content.baseline - b.top + r;
+          if (row < 0 || row >= content.height) continue;
           for (int i = 0; i < b.width; ++i) {
             const int col = off + i;
             if (col < 0 || col >= w) continue;

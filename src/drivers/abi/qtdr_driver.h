@@ -44,7 +44,7 @@ typedef struct CapsType {
   uint8_t Mode; /* MIDI_VQ or MIDI_GM; the host reads it each time */
   const char* Rights;
   const char* Name; /* at most 38 characters */
-  const char* Spec;
+  const char* Description;
   uint16_t X, Y, W, H; /* the settings requester on the 640 x 350 screen */
   TextType* Res_Title; /* NULL: no settings requester */
   GFXLayerType* Res_GFXLayer;

@@ -150,7 +150,7 @@ DriverImageType MakeImage() {
   caps.Mode = MIDI_VQ;
   caps.Rights = "OPL3 GM synthesizer; instruments from the Freedoom GENMIDI bank (BSD licence).";
   caps.Name = "FM Synth Driver";
-  caps.Spec = "Standard MIDI GM Emulation, for Sound Blaster Pro 2 (OPL3)";
+  caps.Description = "Standard MIDI GM Emulation, for Sound Blaster Pro 2 (OPL3)";
   caps.X = 242;
   caps.Y = 60;
   caps.W = 155;

@@ -6,14 +6,14 @@
 #include "drivers/uart/uart_driver.h"
 
 #ifndef DRV_NAME
-#error "DRV_NAME and DRV_SPEC name the module"
+#error "DRV_NAME and DRV_DESCRIPTION name the module"
 #endif
 
 namespace {
 
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
-    DRV_SPEC,
+    DRV_DESCRIPTION,
     "General MIDI on the 32-voice module; SEQDECK driver, freely redistributable.",
     0x0101,
     9,

@@ -186,7 +186,7 @@ DriverImageType* MakeImage() {
   caps.Mode = MIDI_GM;
   caps.Rights = "MIDI over a serial port at 38,400 bit/s; SEQDECK driver, freely redistributable.";
   caps.Name = "Serial (Orna-xx)";
-  caps.Spec = "MIDI GM/VQ In-Out Driver, for Veltrac Serial Synthesizers (Orna-xx).";
+  caps.Description = "MIDI GM/VQ In-Out Driver, for Veltrac Serial Synthesizers (Orna-xx).";
   caps.X = 197;
   caps.Y = 70;
   caps.W = 245;

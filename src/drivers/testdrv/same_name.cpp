@@ -54,7 +54,7 @@ struct Init {
     image.Caps.Mode = MIDI_GM;
     image.Caps.Name = "Same Name Driver";
     image.Caps.Rights = "";
-    image.Caps.Spec = "";
+    image.Caps.Description = "";
   }
 } init;
 

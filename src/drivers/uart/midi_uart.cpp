@@ -4,7 +4,7 @@
 #include "drivers/uart/uart_driver.h"
 
 #ifndef DRV_NAME
-#error "DRV_NAME and DRV_SPEC name the card"
+#error "DRV_NAME and DRV_DESCRIPTION name the card"
 #endif
 
 namespace {
@@ -12,7 +12,7 @@ namespace {
 #ifdef UART_WAVECARD
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
-    DRV_SPEC,
+    DRV_DESCRIPTION,
     "MIDI through the card's UART port; SEQDECK driver, freely redistributable.",
     0x0103,
     16,
@@ -41,7 +41,7 @@ constexpr bool kSingleReset = false;
 #endif
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
-    DRV_SPEC,
+    DRV_DESCRIPTION,
     "MIDI through the card's UART port; SEQDECK driver, freely redistributable.",
     0x0101,
     16,

@@ -37,7 +37,7 @@ struct UartLayout {
 
 struct UartVariant {
   const char* name;
-  const char* spec;
+  const char* description;
   const char* rights;
   std::uint16_t version;
   std::uint8_t num_ch, num_poly;
@@ -461,7 +461,7 @@ class UartDriver {
     caps.Mode = v_.mode;
     caps.Rights = v_.rights;
     caps.Name = v_.name;
-    caps.Spec = v_.spec;
+    caps.Description = v_.description;
     caps.X = static_cast<std::uint16_t>(v_.layout.x);
     caps.Y = static_cast<std::uint16_t>(v_.layout.y);
     caps.W = static_cast<std::uint16_t>(v_.layout.w);
