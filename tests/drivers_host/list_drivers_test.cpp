@@ -1,6 +1,8 @@
 // --list-drivers through the program's own command line, in a program
 // directory of its own.
 #include <gtest/gtest.h>
+
+#include "support/run_seqdeck.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,24 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProcessResult {
-  std::string out;
-  int exit_code = -1;
-};
-
-ProcessResult RunSeqdeckIn(const fs::path& dir, const std::string& arguments) {
-  const std::string command =
-      "cd '" + dir.string() + "' && '" + std::string(SEQDECK_PROGRAM_DIR) + "/seqdeck' " + arguments + " 2>/dev/null";
-  ProcessResult run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test_support::ProcessResult;
+using test_support::RunSeqdeckIn;
 
 // A directory whose name fits 8.3, so that its DOS path holds no alias that
 // another test run could shift while the program runs.
