@@ -3,6 +3,8 @@
 // that hangs after the directory list.
 #include "app/dir_scan.h"
 
+#include <filesystem>
+
 #include "playback_fixture.h"
 
 namespace playback_test {
@@ -99,18 +101,26 @@ TEST(DosNameOrder, EntriesInsertedOutOfOrderSortByDosNameIgnoringCase) {
   shell::DisposeSelectList(list);
 }
 
-TEST_F(DirScan, ASongThatFindsNoMemorySetsTheMemoryFlag) {
-  PutSong("a.mid", "Song");
-  root_.WriteFile("sub/x.txt", "x");
-  app::CreateList(lists_);
-  app::SearchDir(lists_);
+TEST_F(DirScan, AnEntryThatFindsNoMemorySetsTheMemoryFlag) {
+  struct Case {
+    const char* what;
+    const char* file;  // the one entry of the directory
+  } cases[] = {{"a song", "a.mid"}, {"a directory", "sub/x.txt"}};
   pc::Heap& heap = shell::Pc().heap();
-  void* hog = heap.Allocate(heap.LargestFree());
-  while (app::Cont) app::ContSearch(lists_);
-  heap.Free(hog);
-  EXPECT_TRUE(song::SMF_MemError);
-  EXPECT_EQ(app::Num_Files, 0);
-  EXPECT_EQ(app::Num_Dirs, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : std::filesystem::directory_iterator(root_.path())) std::filesystem::remove_all(entry);
+    PutSong(c.file, "Song");
+    song::SMF_MemError = false;
+    app::CreateList(lists_);
+    app::SearchDir(lists_);
+    void* hog = heap.Allocate(heap.LargestFree());
+    while (app::Cont) app::ContSearch(lists_);
+    heap.Free(hog);
+    EXPECT_TRUE(song::SMF_MemError);
+    EXPECT_EQ(app::Num_Files + app::Num_Dirs, 0);
+    app::Dispose_Dir(lists_);
+  }
 }
 
 // The drive list is shared and built once; freeing a directory's lists must
@@ -143,7 +153,7 @@ TEST_F(DirScan, FreeingTheListsTwiceLeavesTheDriveList) {
       EXPECT_EQ(lists_.last_dir->Next, drives);
       EXPECT_EQ(lists_.last_dir == lists_.dirs, !c.subdirectory);
       app::Dispose_Dir(lists_);
-      EXPECT_EQ(heap.Used(), used);
+      ASSERT_EQ(heap.Used(), used) << "the drive list went with the lists";
       ASSERT_EQ(drives->PType, shell::PTYPE_SPLIT);
       ASSERT_EQ(drives->Next->Next->DosName, "C:");
     }
