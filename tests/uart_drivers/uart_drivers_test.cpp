@@ -291,6 +291,126 @@ TEST(Settings, DefaultsWrittenAtTheScan) {
   }
 }
 
+// Hostile settings files. A value the driver takes must be one its settings
+// requester offers; any other falls back to the setting's default. A value
+// that is no 16-bit number ends the reading, and the pairs before it stay
+// applied. The open then hooks exactly one interrupt line, the one in force.
+struct HostileCase {
+  const char* what;
+  const char* driver;
+  std::string file;
+  std::string kept;  // the settings file after the unload: the values in force
+  int line;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
+class HostileSettings : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileSettings, ValuesOutsideTheChoicesFallBackToTheDefault) {
+  const HostileCase& c = GetParam();
+  Rig rig(Card(true));
+  rig.WriteCfg(c.driver, c.file);
+  ASSERT_EQ(drivers::OpenDriver(c.driver), DRVERR_OK);
+  pc::PortBus& ports = rig.machine().ports();
+  const std::uint8_t master = ports.In(0x21), slave = ports.In(0xA1);
+  std::vector<void (*)(void*)> before;
+  for (int n = 0; n < 256; ++n) before.push_back(rig.machine().vectors().Get(static_cast<std::uint8_t>(n)).routine);
+
+  drivers::MIDI_Open(&InProc, 0);
+  std::vector<int> changed;
+  for (int n = 0; n < 256; ++n) {
+    if (rig.machine().vectors().Get(static_cast<std::uint8_t>(n)).routine != before[static_cast<std::size_t>(n)]) {
+      changed.push_back(n);
+    }
+  }
+  const int vector = c.line <= 7 ? 8 + c.line : 0x70 + c.line - 8;
+  EXPECT_EQ(changed, std::vector<int>{vector});
+  if (c.line <= 7) {
+    EXPECT_EQ(ports.In(0x21), master & ~(1 << c.line));
+    EXPECT_EQ(ports.In(0xA1), slave);
+  } else {
+    EXPECT_EQ(ports.In(0x21), master & ~0x04);
+    EXPECT_EQ(ports.In(0xA1), slave & ~(1 << (c.line - 8)));
+  }
+  drivers::MIDI_Close();
+  drivers::CloseDriver();
+  EXPECT_EQ(ReadFile(rig.Cfg(c.driver)), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, HostileSettings,
+    ::testing::Values(
+        // Port cards: port 816, interrupt 5, synthesizer type 1 by default.
+        HostileCase{"ipx_irq100", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
+        HostileCase{"ipx_irq200", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "200", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
+        HostileCase{"ipx_irq0", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "0", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
+        HostileCase{"pgb_irq12", "midi_pgb", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "12", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
+        HostileCase{"tcd_port32", "midi_tcd", Pairs({"[MIDI PORT]", "32", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}), 7},
+        HostileCase{"ipx_port817", "midi_ipx", Pairs({"[MIDI PORT]", "817", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
+        HostileCase{"pdu_port65535", "midi_pdu", Pairs({"[MIDI PORT]", "65535", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
+        HostileCase{"ipx_mode0", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "0"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
+        HostileCase{"ipx_mode258", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "258"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
+        HostileCase{"ipx_extra_pair", "midi_ipx",
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2", "[EXTRA]", "9"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
+        HostileCase{"ipx_port_negative", "midi_ipx", Pairs({"[MIDI PORT]", "-1", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
+        HostileCase{"ipx_irq_huge", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "70000", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
+        HostileCase{"ipx_irq_text", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "five", "[SYNTHESIZER TYPE]", "2"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
+        HostileCase{"ipx_mode_text", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "GM"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
+        HostileCase{"ipx_mode_huge", "midi_ipx",
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "99999999999"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
+        // Wavecard: port 816, interrupt 9; its choices differ from the others'.
+        HostileCase{"wvc_irq2", "midi_wvc", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "2"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
+        HostileCase{"wvc_irq100", "midi_wvc", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
+        HostileCase{"wvc_port768", "midi_wvc", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "11"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "11"}), 11},
+        HostileCase{"wvc_extra_pair", "midi_wvc", Pairs({"[MIDI PORT]", "800", "[INTERRUPT]", "11", "[EXTRA]", "1"}),
+                    Pairs({"[MIDI PORT]", "800", "[INTERRUPT]", "9"}), 9},
+        HostileCase{"wvc_port_negative", "midi_wvc", Pairs({"[MIDI PORT]", "-816", "[INTERRUPT]", "11"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
+        // GM emulation: port 816, interrupt 5.
+        HostileCase{"lkn_irq100", "midi_lkn", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5"}), 5},
+        HostileCase{"lkc_port544", "midi_lkc", Pairs({"[MIDI PORT]", "544", "[INTERRUPT]", "7"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7"}), 7},
+        HostileCase{"lkn_irq_negative", "midi_lkn", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "-5"}),
+                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5"}), 5},
+        HostileCase{"lkc_port_text", "midi_lkc", Pairs({"[MIDI PORT]", "0x330", "[INTERRUPT]", "7"}),
+                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5"}), 5},
+        // Serial: port 760 (line 3), synthesizer type 2.
+        HostileCase{"com_port1017", "midi_com", Pairs({"[SERIAL PORT]", "1017", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "1"}), 3},
+        HostileCase{"com_port0", "midi_com", Pairs({"[SERIAL PORT]", "0", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "1"}), 3},
+        HostileCase{"com_mode0", "midi_com", Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "0"}),
+                    Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "2"}), 4},
+        HostileCase{"com_mode513", "midi_com", Pairs({"[SERIAL PORT]", "1000", "[SYNTHESIZER TYPE]", "513"}),
+                    Pairs({"[SERIAL PORT]", "1000", "[SYNTHESIZER TYPE]", "2"}), 4},
+        HostileCase{"com_port_text", "midi_com", Pairs({"[SERIAL PORT]", "COM1", "[SYNTHESIZER TYPE]", "1"}),
+                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "2"}), 3},
+        HostileCase{"com_mode_huge", "midi_com", Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "65536"}),
+                    Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "2"}), 4},
+        HostileCase{"com_mode_negative", "midi_com", Pairs({"[SERIAL PORT]", "744", "[SYNTHESIZER TYPE]", "-2"}),
+                    Pairs({"[SERIAL PORT]", "744", "[SYNTHESIZER TYPE]", "2"}), 3}),
+    [](const auto& p) { return std::string(p.param.what); });
+
 struct MouseCase {
   const char* driver;
   int mouse_irq;
