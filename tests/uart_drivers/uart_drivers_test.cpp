@@ -298,19 +298,31 @@ TEST(Settings, DefaultsWrittenAtTheScan) {
 struct HostileCase {
   const char* what;
   const char* driver;
-  std::string file;
-  std::string kept;  // the settings file after the unload: the values in force
+  std::vector<const char*> values;  // the file's values, under the driver's keys
+  std::vector<const char*> kept;    // the values in force, written at the unload
   int line;
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
+// The driver's pairs with these values; values beyond its keys get "[EXTRA]".
+std::string SettingsFile(const std::string& driver, const std::vector<const char*>& values) {
+  std::vector<const char*> keys{"[MIDI PORT]", "[INTERRUPT]", "[SYNTHESIZER TYPE]"};
+  if (driver == "midi_com") keys = {"[SERIAL PORT]", "[SYNTHESIZER TYPE]"};
+  if (driver == "midi_wvc" || driver == "midi_lkn" || driver == "midi_lkc") keys.pop_back();
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += std::string(i < keys.size() ? keys[i] : "[EXTRA]") + "\r\n" + values[i] + "\r\n";
+  }
+  return out;
+}
 
 class HostileSettings : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileSettings, ValuesOutsideTheChoicesFallBackToTheDefault) {
   const HostileCase& c = GetParam();
   Rig rig(Card(true));
-  rig.WriteCfg(c.driver, c.file);
+  rig.WriteCfg(c.driver, SettingsFile(c.driver, c.values));
   ASSERT_EQ(drivers::OpenDriver(c.driver), DRVERR_OK);
   pc::PortBus& ports = rig.machine().ports();
   const std::uint8_t master = ports.In(0x21), slave = ports.In(0xA1);
@@ -335,80 +347,47 @@ TEST_P(HostileSettings, ValuesOutsideTheChoicesFallBackToTheDefault) {
   }
   drivers::MIDI_Close();
   drivers::CloseDriver();
-  EXPECT_EQ(ReadFile(rig.Cfg(c.driver)), c.kept);
+  EXPECT_EQ(ReadFile(rig.Cfg(c.driver)), SettingsFile(c.driver, c.kept));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, HostileSettings,
     ::testing::Values(
         // Port cards: port 816, interrupt 5, synthesizer type 1 by default.
-        HostileCase{"ipx_irq100", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
-        HostileCase{"ipx_irq200", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "200", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
-        HostileCase{"ipx_irq0", "midi_ipx", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "0", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
-        HostileCase{"pgb_irq12", "midi_pgb", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "12", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "2"}), 5},
-        HostileCase{"tcd_port32", "midi_tcd", Pairs({"[MIDI PORT]", "32", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}), 7},
-        HostileCase{"ipx_port817", "midi_ipx", Pairs({"[MIDI PORT]", "817", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
-        HostileCase{"pdu_port65535", "midi_pdu", Pairs({"[MIDI PORT]", "65535", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
-        HostileCase{"ipx_mode0", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "0"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
-        HostileCase{"ipx_mode258", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "258"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
-        HostileCase{"ipx_extra_pair", "midi_ipx",
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2", "[EXTRA]", "9"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "1"}), 7},
-        HostileCase{"ipx_port_negative", "midi_ipx", Pairs({"[MIDI PORT]", "-1", "[INTERRUPT]", "7", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
-        HostileCase{"ipx_irq_huge", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "70000", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
-        HostileCase{"ipx_irq_text", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "five", "[SYNTHESIZER TYPE]", "2"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}), 5},
-        HostileCase{"ipx_mode_text", "midi_ipx", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "GM"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
-        HostileCase{"ipx_mode_huge", "midi_ipx",
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "99999999999"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "10", "[SYNTHESIZER TYPE]", "1"}), 10},
+        HostileCase{"ipx_irq100", "midi_ipx", {"816", "100", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"ipx_irq200", "midi_ipx", {"816", "200", "1"}, {"816", "5", "1"}, 5},
+        HostileCase{"ipx_irq0", "midi_ipx", {"816", "0", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"pgb_irq12", "midi_pgb", {"816", "12", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"tcd_port32", "midi_tcd", {"32", "7", "2"}, {"816", "7", "2"}, 7},
+        HostileCase{"ipx_port817", "midi_ipx", {"817", "10", "1"}, {"816", "10", "1"}, 10},
+        HostileCase{"pdu_port65535", "midi_pdu", {"65535", "7", "1"}, {"816", "7", "1"}, 7},
+        HostileCase{"ipx_mode0", "midi_ipx", {"768", "7", "0"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_mode258", "midi_ipx", {"768", "7", "258"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_extra_pair", "midi_ipx", {"768", "7", "2", "9"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_port_negative", "midi_ipx", {"-1", "7", "2"}, {"816", "5", "1"}, 5},
+        HostileCase{"ipx_irq_huge", "midi_ipx", {"768", "70000", "2"}, {"768", "5", "1"}, 5},
+        HostileCase{"ipx_irq_text", "midi_ipx", {"768", "five", "2"}, {"768", "5", "1"}, 5},
+        HostileCase{"ipx_mode_text", "midi_ipx", {"768", "10", "GM"}, {"768", "10", "1"}, 10},
+        HostileCase{"ipx_mode_huge", "midi_ipx", {"768", "10", "99999999999"}, {"768", "10", "1"}, 10},
         // Wavecard: port 816, interrupt 9; its choices differ from the others'.
-        HostileCase{"wvc_irq2", "midi_wvc", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "2"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
-        HostileCase{"wvc_irq100", "midi_wvc", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
-        HostileCase{"wvc_port768", "midi_wvc", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "11"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "11"}), 11},
-        HostileCase{"wvc_extra_pair", "midi_wvc", Pairs({"[MIDI PORT]", "800", "[INTERRUPT]", "11", "[EXTRA]", "1"}),
-                    Pairs({"[MIDI PORT]", "800", "[INTERRUPT]", "9"}), 9},
-        HostileCase{"wvc_port_negative", "midi_wvc", Pairs({"[MIDI PORT]", "-816", "[INTERRUPT]", "11"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "9"}), 9},
+        HostileCase{"wvc_irq2", "midi_wvc", {"816", "2"}, {"816", "9"}, 9},
+        HostileCase{"wvc_irq100", "midi_wvc", {"816", "100"}, {"816", "9"}, 9},
+        HostileCase{"wvc_port768", "midi_wvc", {"768", "11"}, {"816", "11"}, 11},
+        HostileCase{"wvc_extra_pair", "midi_wvc", {"800", "11", "1"}, {"800", "9"}, 9},
+        HostileCase{"wvc_port_negative", "midi_wvc", {"-816", "11"}, {"816", "9"}, 9},
         // GM emulation: port 816, interrupt 5.
-        HostileCase{"lkn_irq100", "midi_lkn", Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "100"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5"}), 5},
-        HostileCase{"lkc_port544", "midi_lkc", Pairs({"[MIDI PORT]", "544", "[INTERRUPT]", "7"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "7"}), 7},
-        HostileCase{"lkn_irq_negative", "midi_lkn", Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "-5"}),
-                    Pairs({"[MIDI PORT]", "768", "[INTERRUPT]", "5"}), 5},
-        HostileCase{"lkc_port_text", "midi_lkc", Pairs({"[MIDI PORT]", "0x330", "[INTERRUPT]", "7"}),
-                    Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5"}), 5},
+        HostileCase{"lkn_irq100", "midi_lkn", {"816", "100"}, {"816", "5"}, 5},
+        HostileCase{"lkc_port544", "midi_lkc", {"544", "7"}, {"816", "7"}, 7},
+        HostileCase{"lkn_irq_negative", "midi_lkn", {"768", "-5"}, {"768", "5"}, 5},
+        HostileCase{"lkc_port_text", "midi_lkc", {"0x330", "7"}, {"816", "5"}, 5},
         // Serial: port 760 (line 3), synthesizer type 2.
-        HostileCase{"com_port1017", "midi_com", Pairs({"[SERIAL PORT]", "1017", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "1"}), 3},
-        HostileCase{"com_port0", "midi_com", Pairs({"[SERIAL PORT]", "0", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "1"}), 3},
-        HostileCase{"com_mode0", "midi_com", Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "0"}),
-                    Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "2"}), 4},
-        HostileCase{"com_mode513", "midi_com", Pairs({"[SERIAL PORT]", "1000", "[SYNTHESIZER TYPE]", "513"}),
-                    Pairs({"[SERIAL PORT]", "1000", "[SYNTHESIZER TYPE]", "2"}), 4},
-        HostileCase{"com_port_text", "midi_com", Pairs({"[SERIAL PORT]", "COM1", "[SYNTHESIZER TYPE]", "1"}),
-                    Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "2"}), 3},
-        HostileCase{"com_mode_huge", "midi_com", Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "65536"}),
-                    Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "2"}), 4},
-        HostileCase{"com_mode_negative", "midi_com", Pairs({"[SERIAL PORT]", "744", "[SYNTHESIZER TYPE]", "-2"}),
-                    Pairs({"[SERIAL PORT]", "744", "[SYNTHESIZER TYPE]", "2"}), 3}),
+        HostileCase{"com_port1017", "midi_com", {"1017", "1"}, {"760", "1"}, 3},
+        HostileCase{"com_port0", "midi_com", {"0", "1"}, {"760", "1"}, 3},
+        HostileCase{"com_mode0", "midi_com", {"1016", "0"}, {"1016", "2"}, 4},
+        HostileCase{"com_mode513", "midi_com", {"1000", "513"}, {"1000", "2"}, 4},
+        HostileCase{"com_port_text", "midi_com", {"COM1", "1"}, {"760", "2"}, 3},
+        HostileCase{"com_mode_huge", "midi_com", {"1016", "65536"}, {"1016", "2"}, 4},
+        HostileCase{"com_mode_negative", "midi_com", {"744", "-2"}, {"744", "2"}, 3}),
     [](const auto& p) { return std::string(p.param.what); });
 
 struct MouseCase {
