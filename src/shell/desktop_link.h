@@ -1,33 +1,13 @@
-// The desktop as start-up and shutdown see it: opening it binds the drawing
-// layer, starts the pointer with its 80 Hz tick (the queues' time base),
-// switches to the 640 x 350 mode in the configured palette, creates the
-// message queues and fills the screen with the desktop colour; closing it
-// gives all of that back.
-//
-// To be completed with the desktop toolkit (layers, desktop gadgets, the
-// empty song and the initial mixer state, the help line): nothing but the
-// desktop colour and the pointer is drawn yet, and mouse messages reach no
-// gadget. The toolkit's own OpenDeskTop replaces this.
+// The desktop's application start-up, until the screen hooks are wired in
+// one place, and the live displays' start-up calls.
 #pragma once
 
-#include "drivers/abi/qtdr_gui.h"
 #include "gui/msg_queue.h"
 
-namespace gui {
-
-// Ends the program with exit code 3 and a console message when the machine
-// has no usable display adapter or mouse.
-void OpenDeskTop(GadgetType* gadgets);
-void CloseDeskTop();
-bool DeskTopOpen();
-// The recurring help-line job (every 8 ticks): re-queues itself.
-void WriteGadgetHelp(MsgPtrType msg);
-// Empties the keyboard's type-ahead buffer and resets the input state.
-void InstallKeybord();
-
-}  // namespace gui
-
 namespace shell {
+
+// Fills the desktop's hook record (its start-up and the display freeze).
+void InstallDesktopHooks();
 
 // The live displays' start-up calls, to be completed with the live displays:
 // the keyboard display starts empty and the VU-meter job re-queues itself

@@ -9,6 +9,8 @@
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/check_key.h"
+#include "gui/desktop.h"
+#include "gui/help_line.h"
 #include "shell/desktop_link.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
@@ -70,10 +72,12 @@ void SeqdeckMain(pc::Machine& machine) {
 
   SetUp_Handler();
   ReadCFG();
+  InstallDesktopHooks();
   gui::OpenDeskTop(&app::BackGad);
   ClearKlaver();
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
-  gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
+  // Recurring jobs are kept work: one refused or evicted would end its chain.
+  gui::PutGFXMsg(2, UpDateVU, gui::GFX_KEEP);
+  gui::PutGFXMsg(gui::kHelpJobSlice, gui::WriteGadgetHelp, gui::GFX_KEEP);
   With_Info = true;
   if (ConfigError != Ok) {
     app::HandleConfigError();
