@@ -107,4 +107,27 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
   }
 }
 
+// Machines the interface cannot run on, each from its own machine file. The
+// mouse stop waits for a key, which the script gives.
+TEST_F(ProgramTest, MachinesThatCannotRunTheDesktopStopWithExitCodeThree) {
+  struct Case {
+    const char* machine;
+    const char* says;
+  } cases[] = {
+      {"[machine]\ncpu = 8086\n", "SEQDECK cannot run on this computer:"},
+      {"[machine]\ndisplay = ega-mono\n", "SEQDECK cannot find a usable display:"},
+      {"[mouse]\npresent = no\n", "SEQDECK cannot find a mouse:"},
+  };
+  const std::string key = Script("key.txt", "wait 100\nkey Enter\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    std::ofstream(dir_ / "machine.ini") << c.machine << "[audio]\ndevice = none\n[mpu401]\nout = none\n";
+    const ProcessResult run =
+        RunSeqdeckIn(dir_, "--headless --clock=sim --machine=" + (dir_ / "machine.ini").string() + " --script=" + key);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir_ / "seqdeck.cfg"), kCfg);
+  }
+}
+
 }  // namespace
