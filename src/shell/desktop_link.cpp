@@ -1,5 +1,6 @@
 #include "shell/desktop_link.h"
 
+#include "app/desktop_layers.h"
 #include "gui/desktop.h"
 #include "gui/layers.h"
 #include "playback/channel_messages.h"
@@ -29,6 +30,8 @@ void SetFreeze(bool on) { playback::Freeze = on; }
 
 void InstallDesktopHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
+                        .button_bar_layer = &app::DT_ButBar,
+                        .mixer_layer = &app::Mixer1_,
                         .clear_klaver = &ClearKlaver,
                         .set_freeze = &SetFreeze});
 }

@@ -107,6 +107,19 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
   }
 }
 
+// The desktop as the program draws it at start-up, with its decorations and
+// the keyboard (its gadgets join later), compared with a reviewed screenshot.
+// The writer gives the same bytes for the same pixels.
+TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
+  const std::string shot = (dir_ / "desk.png").string();
+  const std::string script = Script("shot.txt", "wait 1500\nshot " + shot + "\nwait 500\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(ReadFile(shot) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
+}
+
 // Machines the interface cannot run on, each from its own machine file. The
 // mouse stop waits for a key, which the script gives.
 TEST_F(ProgramTest, MachinesThatCannotRunTheDesktopStopWithExitCodeThree) {
