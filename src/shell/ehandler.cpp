@@ -4,6 +4,7 @@
 #include "drivers/host/vq_drv.h"
 #include "gui/msg_queue.h"
 #include "pc/dos_drives.h"
+#include "playback/batch_play.h"
 #include "playback/tm_server.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
@@ -47,6 +48,14 @@ void WriteBanner(int line_ends) {
   for (int i = 0; i < line_ends; ++i) console.WriteLine();
   console.Write(BannerText());
   for (int i = 0; i < line_ends; ++i) console.WriteLine();
+}
+
+// --play promises a song played to its end: any other end, even a normal
+// one, is reported to the host as a failure.
+constexpr int kBatchPlayFailed = 1;
+int NormalEndCode() {
+  const bool batch = !Pc().requests().play_path.empty();
+  return batch && !playback::BatchPlayedToEnd() ? kBatchPlayFailed : 0;
 }
 
 void ReleaseShuffle() {
@@ -155,7 +164,7 @@ void SetUp_Handler() {
     machine.console().WriteLine();
     machine.console().WriteLine("Tonvale couldn't find \"ENGLISH.TXL\".");
     machine.console().WriteLine("Please change startup-directory and restart.");
-    machine.process().Exit(0);
+    machine.process().Exit(NormalEndCode());
   }
   machine.process().SetCtrlBreakChecking(false);
   InitDriveList();
@@ -176,7 +185,10 @@ void ExitHandler() {
   } else if (code != 0) {
     StopWithCode(code);
   } else {
+    // Decided before the song is released.
+    const int end_code = NormalEndCode();
     NormalEnd();
+    if (end_code != 0) process.Exit(end_code);
   }
 }
 
@@ -224,10 +236,11 @@ void EndAfterDriverList() {
   ReleaseDriverList();
   drivers::CloseDriver();
   Remove_Handler();
-  Pc().process().Exit(0);
+  Pc().process().Exit(NormalEndCode());
 }
 
 void ResetProgramState() {
+  playback::ResetBatchPlay();
   EndSMF = false;
   DoWriteCfg = false;
   With_Info = false;
