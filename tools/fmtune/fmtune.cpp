@@ -165,18 +165,19 @@ int Levels(const char* reference_path) {
     }
     for (int tl = 0; tl < 64; ++tl) by_level[program][tl] = LoudnessWithCarrierLevel(program, tl);
   }
-  // The global offset: as loud as the quietest program can follow at its
-  // carrier's full level, so that every program can reach its target.
-  std::vector<double> headroom;
-  for (int program = 0; program < 128; ++program) headroom.push_back(by_level[program][0] - ref[program]);
-  std::sort(headroom.begin(), headroom.end());
-  const double offset = headroom[4];  // the few quietest may fall short
+  // The global offset: that of the records whose values the driver fixes
+  // (programs 0, 1 and 6), at their own carrier levels.
+  double offset = 0;
+  for (int program : {0, 1, 6}) {
+    offset += (by_level[program][fm::PatchTable[program].bytes[3] & 0x3F] - ref[program]) / 3.0;
+  }
   std::printf("# global offset %.2f dB (FM minus FluidSynth)\n", offset);
   std::printf("program\tcarrier_tl_was\tcarrier_tl\tfm_db\ttarget_db\terror_db\n");
   for (int program = 0; program < 128; ++program) {
     const double target = ref[program] + offset;
-    int best = 0;
-    for (int tl = 1; tl < 64; ++tl) {
+    const bool fixed = program == 0 || program == 1 || program == 6;
+    int best = fixed ? fm::PatchTable[program].bytes[3] & 0x3F : 0;
+    for (int tl = 1; tl < 64 && !fixed; ++tl) {
       if (std::fabs(by_level[program][tl] - target) < std::fabs(by_level[program][best] - target)) best = tl;
     }
     std::printf("%d\t%d\t%d\t%.2f\t%.2f\t%.2f\n", program, fm::PatchTable[program].bytes[3] & 0x3F, best,
