@@ -9,7 +9,7 @@
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
-#include "shell/desktop_link.h"
+#include "gui/desktop.h"
 #include "shell/language.h"
 #include "pc/dos_error.h"
 #include "shell/platform.h"

@@ -2,14 +2,17 @@
 
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "playback/batch_play.h"
+#include "playback/live_displays.h"
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/check_key.h"
-#include "shell/desktop_link.h"
+#include "gui/desktop.h"
+#include "gui/help_line.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
@@ -70,10 +73,12 @@ void SeqdeckMain(pc::Machine& machine) {
 
   SetUp_Handler();
   ReadCFG();
+  app::InstallScreenHooks();
   gui::OpenDeskTop(&app::BackGad);
-  ClearKlaver();
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
-  gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
+  playback::ClearKlaver();
+  // Recurring jobs are kept work: one refused or evicted would end its chain.
+  gui::PutGFXMsg(2, playback::UpDateVU, gui::GFX_KEEP);
+  gui::PutGFXMsg(gui::kHelpJobSlice, gui::WriteGadgetHelp, gui::GFX_KEEP);
   With_Info = true;
   if (ConfigError != Ok) {
     app::HandleConfigError();
