@@ -49,6 +49,9 @@ struct MachineConfig {
                                    ComPortConfig{}};
   std::string audio_device = "default";  // "none": no audio device
   std::string soundfont;                 // empty: the installed General MIDI soundfont
+  // The built-in synthesizer's output gain: the loudest demo songs peak a
+  // little below full scale (FluidSynth's own 0.2 clips some).
+  double fluidsynth_gain = 0.15;
 
   static MachineConfig Defaults();
 };
@@ -61,6 +64,10 @@ struct ConfigResult {
   std::optional<MachineConfig> config;
   std::string error;  // "FILE:LINE: key 'K': problem" when config is empty
 };
+
+// A machine file is a regular file of at most this size; anything else is
+// refused with one line, never read.
+constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
 
 ConfigResult ParseMachineConfig(const std::string& text, const std::string& file_name);
 ConfigResult LoadMachineConfig(const std::string& path);

@@ -1,6 +1,7 @@
 // SMF_Save: the header part, the mixer rules and the two formats, checked
 // by reading the written file back with a small independent parser.
 #include "song_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace song_test {
 namespace {
@@ -278,6 +279,29 @@ TEST_F(ExportTest, TempoLockWritesOneTempo) {
   song::TempoAllow = true;
 }
 
+TEST_F(ExportTest, TempoGoesOutAsItCameIn) {
+  // The first tempo passes through the player's timer period, later ones
+  // are written from T directly; both round to nearest, so common tempos
+  // come back exactly: 90 beats per minute is T 144, period 8286 counts.
+  struct Case {
+    std::uint32_t first_q, later_q;
+  } cases[] = {{666667, 631579}, {500000, 1000000}, {631579, 666667}, {600000, 750000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_q);
+    ASSERT_EQ(Load(Smf(0, 96,
+                       {Trk().TempoUs(0, c.first_q).Ev(0, {0x90, 60, 100}).TempoUs(96, c.later_q).Ev(96, {0x90, 60, 0}).End()})),
+              song::IS_OK);
+    song::AllowChanges();
+    const std::vector<FileEvent> tempo = Select(Save(0).track[0], 0xFF, 0x51);
+    ASSERT_EQ(tempo.size(), 2u);
+    auto q_of = [](const FileEvent& e) {
+      return static_cast<std::uint32_t>(e.bytes[2] << 16 | e.bytes[3] << 8 | e.bytes[4]);
+    };
+    EXPECT_EQ(q_of(tempo[0]), c.first_q);
+    EXPECT_EQ(q_of(tempo[1]), c.later_q);
+  }
+}
+
 TEST_F(ExportTest, MutedChannelIsLeftOut) {
   LoadSong();
   song::OMS[3] = song::OMS_MUTE;
@@ -334,11 +358,13 @@ TEST_F(ExportTest, SetupSysexIsWrittenAtItsMarker) {
   for (std::size_t n = 2; n < p1.track.size(); ++n) EXPECT_TRUE(Select(p1.track[n], 0xF0).empty());
 }
 
-// The drive sits on /dev, where FULL is the device that fails every write.
+// A disk without a byte to spare: every write fails.
 TEST(ExportErrorTest, FullDiskLeaves230AndAClosedFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  TempDir disk;
+  test_support::FileSizeLimit full_disk(0);
+  if (!full_disk.active()) GTEST_SKIP() << "the host refused a file size limit";
   pc::MachineConfig config = pc::MachineConfig::Defaults();
-  config.drives[2] = "/dev";
+  config.drives[2] = disk.str();
   pc::Machine machine(config, pc::ClockMode::kSimulated);
   song::SongAttach(machine);
   song::pvqsng s = song::NewSong(1);
