@@ -29,6 +29,15 @@ int Span(const GadgetType& g, const PropInfoType& p) {
   return Picture(p) ? std::max(0, TrackLength(g, p) - PictureLength(p)) : TrackLength(g, p);
 }
 
+int KnobLength(const PropInfoType& p) { return Picture(p) ? PictureLength(p) : p.KnopSize; }
+
+// A drawn knob whose Pot leaves less room than its length (a knob raised to
+// the 5-pixel minimum, a Pot beyond 65535 - Body) still ends at the track's
+// end instead of over the frame beside it.
+int LimitToTrack(const GadgetType& g, const PropInfoType& p, int pos) {
+  return std::clamp(pos, 0, std::max(0, TrackLength(g, p) - KnobLength(p)));
+}
+
 struct RectType4 {
   int x, y, w, h;
 };
@@ -96,8 +105,8 @@ void SetKnobHeld(GadgetType& g, PropInfoType& p, int x, int y) {
 int KnobOffset(const GadgetType& g, std::uint16_t pot) {
   const auto& p = *static_cast<const PropInfoType*>(g.GadgetInfo);
   const std::uint32_t span = static_cast<std::uint32_t>(Span(g, p));
-  if (Picture(p) || Vertical(p)) return static_cast<int>(span * pot / kFull);
-  return static_cast<int>(span * (static_cast<std::uint32_t>(pot) + 1) / kFull);
+  if (Picture(p) || Vertical(p)) return LimitToTrack(g, p, static_cast<int>(span * pot / kFull));
+  return LimitToTrack(g, p, static_cast<int>(span * (static_cast<std::uint32_t>(pot) + 1) / kFull));
 }
 
 void PrintPropGadget(int ox, int oy, GadgetType* gadget, WindowType* /*window*/) {
@@ -126,9 +135,10 @@ void PrintPropGadget(int ox, int oy, GadgetType* gadget, WindowType* /*window*/)
 void DrawKnob(std::uint8_t col, int newPos, int x, int y, GadgetType* gadget) {
   GadgetType& g = *gadget;
   PropInfoType& p = Info(g);
+  newPos = LimitToTrack(g, p, newPos);
   const int old = p.KnopPos;
   if (newPos == old) return;
-  const int size = Picture(p) ? PictureLength(p) : p.KnopSize;
+  const int size = KnobLength(p);
   const int moved = std::abs(newPos - old);
   // The trailing strip of the old knob; a jump further than the knob is
   // long fills only track that already has the track colour.

@@ -212,6 +212,7 @@ TEST_F(GadgetDraw, SliderKnobsSitWhereTheirPotSays) {
       {"vertical at the top", PROP_VERT, 10, 100, 0, 13107, 0, 20, 13107},
       {"vertical half way", PROP_VERT, 10, 100, 32768, 13107, 50, 20, 13107},
       {"vertical knob below 5 px", PROP_VERT, 10, 100, 0, 1000, 0, 5, 3277},
+      {"vertical 5 px knob at the end stays inside", PROP_VERT, 10, 100, 65535, 100, 95, 5, 3277},
       {"horizontal at the start", 0, 200, 10, 0, 6553, 0, 20, 6553},
       {"horizontal at its end", 0, 200, 10, 58982, 6553, 180, 20, 6553},
       {"wide track, 32-bit product", 0, 600, 10, 65535 - 655, 655, 594, 6, 655},
@@ -243,9 +244,9 @@ TEST_F(GadgetDraw, SliderKnobsSitWhereTheirPotSays) {
       EXPECT_EQ(GetPix(kx + 2, ky + 2), 12) << c.name;  // knob colour
     }
     // The track beyond the knob.
-    if (vert) {
+    if (vert && ky + kh < 100 + c.h) {
       EXPECT_EQ(GetPix(25, ky + kh), 8) << c.name;
-    } else if (kx + kw < 20 + c.w) {
+    } else if (!vert && kx + kw < 20 + c.w) {
       EXPECT_EQ(GetPix(kx + kw, 105), 8) << c.name;
     }
   }
