@@ -2,25 +2,62 @@
 
 #include "app/desktop_layers.h"
 #include "app/main_desktop.h"
+#include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
+#include "gui/gadget_draw.h"
+#include "gui/gadget_input.h"
+#include "gui/mouse.h"
+#include "gui/requester.h"
+#include "gui/window.h"
+#include "pc/machine.h"
 #include "playback/live_displays.h"
+#include "playback/shuffle.h"
+#include "playback/transport.h"
 #include "playback/vq_play.h"
+#include "shell/platform.h"
 
 namespace app {
 namespace {
 
 void SetFreeze(bool on) { playback::Freeze = on; }
 
+// A driver's radio in the topmost requester: only its Status is compared,
+// so a radio already showing that state is not drawn again.
+void SetDriverRadio(GadgetType* gadget, std::uint8_t status) {
+  gui::RequesterType* top = gui::DeskTop.FirstRequester;
+  gui::ModifyGadget((gadget->Flags & GAD_SELECT) != 0, status, gadget, top ? top->Window : nullptr);
+}
+
+// A three-state transport button shows its second (pressed) pair with
+// Status 1; other buttons take the state as GAD_SELECT.
+void SetTransportButton(playback::TransportButton button, bool pressed) {
+  if (button >= TransportGadgets.size() || !TransportGadgets[button]) return;
+  gui::ModifyGadget(pressed, pressed ? 1 : 0, TransportGadgets[button], nullptr);
+}
+
+// A press on any gadget ends shuffle play, as a key does.
+void EndShuffleOnPress() {
+  if (!playback::Shuffling) return;
+  playback::EndShuffle();
+  pc::InterruptsOff off(shell::Pc().cpu());
+  gui::C_AutoShuffleTime = 0;
+}
+
 }  // namespace
 
-// The desktop's start-up, decorations, keyboard display and display freeze.
-// The readouts a repaint redraws join with the screens that draw them.
+// The desktop's start-up, decorations, keyboard display and display freeze;
+// the driver requester's radios and close message; the transport buttons;
+// the end of shuffle play on a press. The readouts a repaint redraws join
+// with the screens that draw them.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
                         .mixer_layer = &Mixer1_,
                         .clear_klaver = &playback::ClearKlaver,
                         .set_freeze = &SetFreeze});
+  drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
+  playback::ScreenHooks.set_button = &SetTransportButton;
+  gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 
 }  // namespace app

@@ -1,0 +1,156 @@
+// A driver's settings requester, opened from the records of the loaded
+// midi_fmx.drv as the configuration requester opens it, drawn and operated
+// through the real toolkit and the hooks the application wires.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "app/main_desktop.h"
+#include "app/screen_hooks.h"
+#include "drivers/host/vq_drv.h"
+#include "gadget_fixture.h"
+#include "host/png_io.h"
+#include "pc/temp_dir.h"
+#include "playback/transport.h"
+
+namespace gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr RenderType kRadioOn{GFX_ChkMark, 6, 21, 16};
+constexpr RenderType kRadioOff{GFX_ChkMark, 9, 21, 16};
+
+class DriverRequester : public GadgetTest {
+ protected:
+  void SetUp() override {
+    GadgetTest::SetUp();
+    fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "midi_fmx.drv", dir_.path() / "midi_fmx.drv");
+    machine_->drives().Mount('D', dir_.str());
+    drivers::VqDrvAttach(*machine_, "D:");
+    app::InstallScreenHooks();
+    SetDesktopHooks({});
+    Texts()[386] = "FM Synth";
+    Texts()[326] = "Port";
+    Texts()[153] = "OK";
+    ASSERT_EQ(drivers::OpenDriver("midi_fmx"), DRVERR_OK);
+    // The configure button of the configuration requester.
+    drivers::MIDI_InitResource();
+    caps_ = drivers::MIDI_GetDevCaps();
+    ASSERT_NE(caps_->Res_Title, nullptr);
+    request_ = OpenRequester(caps_->X, caps_->Y, caps_->W, caps_->H, caps_->Res_Gadgets, caps_->Res_Title,
+                             PatternColour(1), caps_->Res_GFXLayer, 1, nullptr, nullptr);
+    ASSERT_NE(request_, nullptr);
+  }
+  void TearDown() override {
+    drivers::SetDriverRequesterHooks({});
+    playback::ScreenHooks = playback::TransportScreenHooks{};
+    while (DeskTop.FirstRequester) CloseRequester();
+    drivers::VqDrvDetach();
+    GadgetTest::TearDown();
+  }
+  GadgetType* Radio(int k) const {
+    GadgetType* g = caps_->Res_Gadgets;
+    while (k-- > 0) g = g->NextGadget;
+    return g;
+  }
+  std::uint8_t Status(int k) const { return static_cast<const ThreeStateInfoType*>(Radio(k)->GadgetInfo)->Status; }
+  int X(const GadgetType* g) const { return request_->Window->UpperLeftX + g->X; }
+  int Y(const GadgetType* g) const { return request_->Window->UpperLeftY + g->Y; }
+  std::uint16_t Port() const {
+    const std::uint8_t* key = nullptr;
+    std::uint16_t value = 0;
+    drivers::MIDI_WriteConfig(CONFIG_FIRST, &key, &value);
+    return value;
+  }
+
+  TempDir dir_;
+  CapsType* caps_ = nullptr;
+  RequesterType* request_ = nullptr;
+};
+
+TEST_F(DriverRequester, DrawsItsRecordsAsTheReviewedScreen) {
+  auto snapshot = std::make_unique<pc::Vga::Snapshot>();
+  vga_->TakeSnapshot(*snapshot);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
+  pc::Vga::Render(*snapshot, rgb.data());
+  const std::string path = std::string(GUI_EXPECTED_DIR) + "/driver_requester.png";
+  if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
+    ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
+    return;
+  }
+  const host::PngImage expected = host::ReadPngRgb(path);
+  ASSERT_EQ(expected.error, "") << path;
+  EXPECT_TRUE(expected.rgb == rgb) << "differs from " << path;
+  // The chosen port (220h, the default) shows the gadget's own pair.
+  EXPECT_EQ(BlockMismatches(X(Radio(0)), Y(Radio(0)), 24, 15, kRadioOn), 0);
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(BlockMismatches(X(Radio(k)), Y(Radio(k)), 24, 15, kRadioOff), 0);
+}
+
+TEST_F(DriverRequester, ARadioClickChoosesThePortThroughTheDriversOwnRoutine) {
+  ASSERT_EQ(Port(), 0x220);
+  Click(X(Radio(2)) + 8, Y(Radio(2)) + 7);
+  EXPECT_EQ(Status(0), 1);
+  EXPECT_EQ(Status(2), 0);
+  EXPECT_EQ(Port(), 0x260);
+  EXPECT_EQ(BlockMismatches(X(Radio(2)), Y(Radio(2)), 24, 15, kRadioOn), 0);
+  EXPECT_EQ(BlockMismatches(X(Radio(0)), Y(Radio(0)), 24, 15, kRadioOff), 0);
+  Click(X(Radio(3)) + 8, Y(Radio(3)) + 7);
+  EXPECT_EQ(Port(), 0x280);
+  EXPECT_EQ(Status(2), 1);
+}
+
+TEST_F(DriverRequester, TheRadioMessagesRedrawOnlyARadioWhoseStatusChanges) {
+  Scramble();
+  const Snapshot scrambled = Snap();
+  drivers::DriverCallback(CM_UNSEL_RADIO, Radio(1));  // already not chosen
+  drivers::DriverCallback(CM_SEL_RADIO, Radio(0));    // already chosen
+  EXPECT_EQ(Changed(scrambled, Snap()).size(), 0u);
+  drivers::DriverCallback(CM_UNSEL_RADIO, Radio(0));
+  drivers::DriverCallback(CM_SEL_RADIO, Radio(3));
+  EXPECT_EQ(Status(0), 1);
+  EXPECT_EQ(Status(3), 0);
+  EXPECT_EQ(BlockMismatches(X(Radio(0)), Y(Radio(0)), 24, 15, kRadioOff), 0);
+  EXPECT_EQ(BlockMismatches(X(Radio(3)), Y(Radio(3)), 24, 15, kRadioOn), 0);
+  for (auto p : Changed(scrambled, Snap())) {
+    EXPECT_TRUE(InRect(p, X(Radio(0)), Y(Radio(0)), 24, 15) || InRect(p, X(Radio(3)), Y(Radio(3)), 24, 15));
+  }
+  EXPECT_EQ(SysJobsQueued(), 0);  // the program setting a radio runs no action
+}
+
+TEST_F(DriverRequester, TheOkButtonClosesTheRequesterThroughTheDriverCallback) {
+  GadgetType* ok = Radio(4);
+  ASSERT_EQ(ok->NextGadget, nullptr);
+  Click(X(ok) + 30, Y(ok) + 10);
+  EXPECT_EQ(DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(DeskTop.FirstWindow, nullptr);
+  EXPECT_TRUE(DeskTop.Flags & DT_ACTIVE);
+}
+
+TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
+  CloseRequester();
+  ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 0};
+  GadgetType play{};
+  play.X = 549;
+  play.Y = 24;
+  play.Wide = 43;
+  play.Heigh = 22;
+  play.Flags = GAD_THREESTATE;
+  play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 6};
+  play.GadgetInfo = &pressedFaces;
+  app::TransportGadgets[playback::PlayButton] = &play;
+  PrintGadget(0, 0, &play, nullptr);
+  const Snapshot released = Snap();
+  playback::ScreenHooks.set_button(playback::PlayButton, false);
+  playback::ScreenHooks.set_button(playback::StopButton, true);  // no gadget in that slot
+  EXPECT_EQ(Changed(released, Snap()).size(), 0u);
+  playback::ScreenHooks.set_button(playback::PlayButton, true);
+  EXPECT_EQ(pressedFaces.Status, 1);
+  EXPECT_EQ(BlockMismatches(549, 24, 43, 22, pressedFaces.GadgetRender), 0);
+  app::TransportGadgets[playback::PlayButton] = nullptr;
+}
+
+}  // namespace
+}  // namespace gui
