@@ -24,6 +24,14 @@ std::int16_t LastMouseY = 0;
 std::uint8_t PressGen = 0;
 bool VolFirstTime = false;
 
+bool PrimaryAreaActive = false;
+std::int16_t PrimaryAreaX = 0;
+std::int16_t PrimaryAreaY = 0;
+std::int16_t PrimaryAreaW = 0;
+std::int16_t PrimaryAreaH = 0;
+GadgetType* PrimaryAdress = nullptr;
+WindowType* PopupWindow = nullptr;
+
 bool InKnop = false;
 std::uint16_t SavedFlags = 0;
 std::int16_t GrabX = 0;
@@ -93,6 +101,16 @@ void Press(const Msgtype& msg, GadgetType* gadget) {
   SendGadgetMessage(msg);
 }
 
+// The boundary pixels X + W and Y + H lie outside the pop-up: counting them
+// in would map the bottom row to one entry past the last.
+HitType PopupHit(int px, int py) {
+  HitType hit{PopupWindow, nullptr};
+  if (px >= PrimaryAreaX && px < PrimaryAreaX + PrimaryAreaW && py >= PrimaryAreaY && py < PrimaryAreaY + PrimaryAreaH) {
+    hit.Gadget = PrimaryAdress;
+  }
+  return hit;
+}
+
 // A gadget message of the current press, for the window arrangement it was
 // made in.
 bool Current(const Msgtype& msg) { return msg.ID == DeskTop.FirstID && msg.Generation == PressGen; }
@@ -147,10 +165,13 @@ void MouseEvent(MsgPtrType msg) {
         return;
       }
     } else {
-      const HitType hit = HitTest(msg->X, msg->Y);
+      const HitType hit = PrimaryAreaActive ? PopupHit(msg->X, msg->Y) : HitTest(msg->X, msg->Y);
       TrackWin = hit.Window;
       TrackGad = hit.Gadget;
-      CurrentGadget = hit.Gadget;
+      if (!PrimaryAreaActive) CurrentGadget = hit.Gadget;
+      if (msg->LButton > 0 && PrimaryAreaActive && !hit.Gadget && GadgetLayer().close_popup) {
+        GadgetLayer().close_popup();
+      }
       // A press while the program was busy is dropped.
       if (msg->LButton > 0 && hit.Gadget && !msg->Hold) Press(*msg, hit.Gadget);
     }
@@ -212,6 +233,10 @@ void ResetGadgetInputState() {
   SlideLastX = SlideLastY = 0;
   RepeatProc = nullptr;
   RepeatGen = 0;
+  PrimaryAreaActive = false;
+  PrimaryAreaX = PrimaryAreaY = PrimaryAreaW = PrimaryAreaH = 0;
+  PrimaryAdress = nullptr;
+  PopupWindow = nullptr;
   hooks = GadgetInputHooks{};
 }
 

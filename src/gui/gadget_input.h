@@ -35,6 +35,15 @@ extern std::uint8_t PressGen;
 // Set by every press; the desktop's faders read and clear it.
 extern bool VolFirstTime;
 
+// The open pop-up list of a chooser, which the list and choice kinds set:
+// while it is open it takes every press, pressed inside its rectangle or
+// not, and a press outside closes it. Its last row and column end before
+// X + W and Y + H.
+extern bool PrimaryAreaActive;
+extern std::int16_t PrimaryAreaX, PrimaryAreaY, PrimaryAreaW, PrimaryAreaH;
+extern GadgetType* PrimaryAdress;
+extern WindowType* PopupWindow;
+
 // The handlers' shared state.
 extern bool InKnop;
 extern std::uint16_t SavedFlags;

@@ -574,5 +574,42 @@ TEST_F(GadgetInput, APressEndsTextInputUnlessOnATextFieldAndEveryGadgetMessageEn
   EXPECT_EQ(shuffle_ends, 4);
 }
 
+int popup_closes = 0;
+
+TEST_F(GadgetInput, AnOpenPopUpTakesThePressesInsideItAndAPressOutsideClosesIt) {
+  check_calls.clear();
+  popup_closes = 0;
+  GadgetCalls calls = ToolkitGadgetCalls();
+  calls.close_popup = [] {
+    ++popup_closes;
+    PrimaryAreaActive = false;
+  };
+  SetGadgetCalls(calls);
+  CheckAreaInfoType info{&Pressed, &Held, &Slipped};
+  GadgetType chooser = Gadget(100, 100, 40, 12, CheckArea, 0, &info);
+  GadgetType under = OkButton(100, 150, &ActionA);
+  OnDesktop({&chooser, &under});
+  // A list of 8 entries of 10 rows each, over the button below the chooser.
+  PrimaryAreaActive = true;
+  PrimaryAreaX = 100;
+  PrimaryAreaY = 100;
+  PrimaryAreaW = 40;
+  PrimaryAreaH = 80;
+  PrimaryAdress = &chooser;
+  CurrentGadget = &chooser;
+  Click(120, 160);  // inside, over the button: the pop-up's
+  Click(100, 100);  // its top-left pixel belongs to it
+  Move(120, 155);
+  EXPECT_EQ(CurrentGadget, &chooser);
+  EXPECT_EQ(Names(), "");
+  EXPECT_EQ(popup_closes, 0);
+  Click(120, 180);  // the row below the last entry does not
+  EXPECT_EQ(popup_closes, 1);
+  EXPECT_EQ(check_calls, (std::vector<std::pair<char, int>>{{'P', 1}, {'S', -1}, {'P', 1}, {'S', -1}}));
+  EXPECT_EQ(Names(), "");
+  Click(120, 160);
+  EXPECT_EQ(Names(), "A");
+}
+
 }  // namespace
 }  // namespace gui
