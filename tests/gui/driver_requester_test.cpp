@@ -3,15 +3,12 @@
 // through the real toolkit and the hooks the application wires.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 
 #include "app/main_desktop.h"
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gadget_fixture.h"
-#include "host/png_io.h"
 #include "pc/temp_dir.h"
 #include "playback/transport.h"
 
@@ -20,8 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr RenderType kRadioOn{GFX_ChkMark, 6, 21, 16};
-constexpr RenderType kRadioOff{GFX_ChkMark, 9, 21, 16};
 
 class DriverRequester : public GadgetTest {
  protected:
@@ -72,18 +67,7 @@ class DriverRequester : public GadgetTest {
 };
 
 TEST_F(DriverRequester, DrawsItsRecordsAsTheReviewedScreen) {
-  auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-  vga_->TakeSnapshot(*snapshot);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-  pc::Vga::Render(*snapshot, rgb.data());
-  const std::string path = std::string(GUI_EXPECTED_DIR) + "/driver_requester.png";
-  if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-    ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-    return;
-  }
-  const host::PngImage expected = host::ReadPngRgb(path);
-  ASSERT_EQ(expected.error, "") << path;
-  EXPECT_TRUE(expected.rgb == rgb) << "differs from " << path;
+  CompareScreen("driver_requester");
   // The chosen port (220h, the default) shows the gadget's own pair.
   EXPECT_EQ(BlockMismatches(X(Radio(0)), Y(Radio(0)), 24, 15, kRadioOn), 0);
   for (int k = 1; k < 4; ++k) EXPECT_EQ(BlockMismatches(X(Radio(k)), Y(Radio(k)), 24, 15, kRadioOff), 0);

@@ -9,35 +9,11 @@
 namespace gui {
 namespace {
 
-constexpr RenderType kRadioOn{GFX_ChkMark, 6, 21, 16};
-constexpr RenderType kRadioOnSelect{GFX_ChkMark, 3, 21, 16};
-constexpr RenderType kRadioOff{GFX_ChkMark, 9, 21, 16};
-constexpr RenderType kRadioOffSelect{GFX_ChkMark, 0, 21, 16};
-constexpr RenderType kOkNormal{GFX_Buttons, 20, 0, 40};
-constexpr RenderType kOkPressed{GFX_Buttons, 30, 0, 40};
-constexpr RenderType kFaderKnob{GFX_VolBut, 0, 0, 6};
-constexpr RenderType kScrewNormal{GFX_SkrueBut, 0, 0, 6};
-constexpr RenderType kScrewHeld{GFX_SkrueBut, 3, 0, 6};
-constexpr RenderType kTempoKnob{GFX_TempoBut, 0, 0, 10};
-constexpr RenderType kTempoKnobHeld{GFX_TempoBut, 5, 0, 10};
-
-GadgetType Gadget(int x, int y, int w, int h, std::uint8_t kind, std::uint16_t flags = 0, void* info = nullptr) {
-  GadgetType g{};
-  g.X = static_cast<std::int16_t>(x);
-  g.Y = static_cast<std::int16_t>(y);
-  g.Wide = static_cast<std::int16_t>(w);
-  g.Heigh = static_cast<std::int16_t>(h);
-  g.GadgetIDType = kind;
-  g.Flags = flags;
-  g.GadgetInfo = info;
-  g.GadgetHelp = kNoGadgetHelp;
-  return g;
-}
 
 class GadgetDraw : public GadgetTest {};
 
 TEST_F(GadgetDraw, APictureButtonShowsItsSelectRenderWhileSelected) {
-  GadgetType g = Gadget(100, 50, 74, 27, BoolGadget);
+  GadgetType g = MakeGadget(100, 50, 74, 27, BoolGadget);
   g.GadgetRender = kOkNormal;
   g.SelectRender = kOkPressed;
   PrintGadget(10, 20, &g, nullptr);
@@ -50,7 +26,7 @@ TEST_F(GadgetDraw, APictureButtonShowsItsSelectRenderWhileSelected) {
 TEST_F(GadgetDraw, AButtonsTextMovesTwoPixelsWhenSelected) {
   Texts()[153] = "OK";
   TextType text{nullptr, 10, 4, 14, Left, 1, 153};
-  GadgetType g = Gadget(100, 50, 60, 24, BoolGadget);  // picture 0: only the text
+  GadgetType g = MakeGadget(100, 50, 60, 24, BoolGadget);  // picture 0: only the text
   g.Text = &text;
   const auto ink = [&] {
     std::set<std::pair<int, int>> out;
@@ -83,7 +59,7 @@ TEST_F(GadgetDraw, AThreeStateButtonPicksItsPairByStatusAndItsPictureBySelect) {
   };
   for (const Case& c : cases) {
     ThreeStateInfoType info{kRadioOff, kRadioOffSelect, c.status};
-    GadgetType g = Gadget(40, 30, 24, 15, BoolGadget, GAD_THREESTATE | (c.select ? GAD_SELECT : 0), &info);
+    GadgetType g = MakeGadget(40, 30, 24, 15, BoolGadget, GAD_THREESTATE | (c.select ? GAD_SELECT : 0), &info);
     g.GadgetRender = kRadioOn;
     g.SelectRender = kRadioOnSelect;
     PrintGadget(0, 0, &g, nullptr);
@@ -106,7 +82,7 @@ TEST_F(GadgetDraw, ATextButtonHasItsBevelByThePixel) {
       {118, 101, 4, 3},  {101, 110, 4, 3},  {110, 110, 5, 4},  {118, 105, 5, 4},  // inner corners, bottom, right
       {105, 105, 4, 4},  {117, 109, 4, 4},                                        // face
   };
-  GadgetType g = Gadget(100, 100, 20, 12, BoolGadget, GAD_TEXT);
+  GadgetType g = MakeGadget(100, 100, 20, 12, BoolGadget, GAD_TEXT);
   Scramble();
   PrintGadget(0, 0, &g, nullptr);
   for (const Case& c : cases) EXPECT_EQ(GetPix(c.x, c.y), c.normal) << c.x << "," << c.y;
@@ -120,7 +96,7 @@ TEST_F(GadgetDraw, ATextButtonHasItsBevelByThePixel) {
 TEST_F(GadgetDraw, ATextButtonCentresItsTextAndShiftsItWhenPressed) {
   Texts()[153] = "OK";
   TextType text{nullptr, 0, 0, 14, Center, 1, 153};
-  GadgetType g = Gadget(100, 100, 60, 20, BoolGadget, GAD_TEXT);
+  GadgetType g = MakeGadget(100, 100, 60, 20, BoolGadget, GAD_TEXT);
   g.Text = &text;
   PrintGadget(0, 0, &g, nullptr);
   int minX = 999, maxX = -1, minY = 999;
@@ -143,15 +119,15 @@ TEST_F(GadgetDraw, ATextButtonCentresItsTextAndShiftsItWhenPressed) {
 
 TEST_F(GadgetDraw, NothingIsDrawnForInvisibleGadgetsCheckAreasPictureZeroOrAPictureOutsideItsBitmap) {
   CheckAreaInfoType check{};
-  GadgetType invisible = Gadget(10, 10, 74, 27, BoolGadget, GAD_INVISIBLE);
+  GadgetType invisible = MakeGadget(10, 10, 74, 27, BoolGadget, GAD_INVISIBLE);
   invisible.GadgetRender = kOkNormal;
-  GadgetType area = Gadget(10, 10, 74, 27, CheckArea, 0, &check);
-  GadgetType none = Gadget(10, 10, 74, 27, BoolGadget);
-  GadgetType outside = Gadget(10, 10, 74, 27, BoolGadget);
+  GadgetType area = MakeGadget(10, 10, 74, 27, CheckArea, 0, &check);
+  GadgetType none = MakeGadget(10, 10, 74, 27, BoolGadget);
+  GadgetType outside = MakeGadget(10, 10, 74, 27, BoolGadget);
   outside.GadgetRender = RenderType{GFX_Buttons, 20, 40, 40};  // rows 40..66 of 53
-  GadgetType wide = Gadget(10, 10, 74, 27, BoolGadget);
+  GadgetType wide = MakeGadget(10, 10, 74, 27, BoolGadget);
   wide.GadgetRender = RenderType{GFX_Buttons, 34, 0, 40};  // columns past the row's end
-  GadgetType unknownKind = Gadget(10, 10, 74, 27, 42);
+  GadgetType unknownKind = MakeGadget(10, 10, 74, 27, 42);
   Scramble();
   const Snapshot before = Snap();
   for (GadgetType* g : {&invisible, &area, &none, &outside, &wide, &unknownKind}) PrintGadget(5, 5, g, nullptr);
@@ -162,7 +138,7 @@ TEST_F(GadgetDraw, ATextFieldHasItsFrameAndShowsWhatFits) {
   StringInfoType info{};
   std::snprintf(info.Buffer.data(), info.Buffer.size(), "%s", "Hello world, a long text");
   info.DispPos = 5;
-  GadgetType g = Gadget(100, 100, 40, 12, StringGadget, 0, &info);
+  GadgetType g = MakeGadget(100, 100, 40, 12, StringGadget, 0, &info);
   Scramble();
   const Snapshot before = Snap();
   PrintGadget(0, 0, &g, nullptr);
@@ -186,7 +162,7 @@ TEST_F(GadgetDraw, APreselectedTextFieldTakesTheFocusWhenDrawn) {
   info.Flags = STR_PRESELECT;
   std::snprintf(info.Buffer.data(), info.Buffer.size(), "%s", "abc");
   info.CursorPos = 2;
-  GadgetType g = Gadget(20, 20, 80, 12, StringGadget, 0, &info);
+  GadgetType g = MakeGadget(20, 20, 80, 12, StringGadget, 0, &info);
   WindowType* w = OpenWindow(100, 100, 200, 100, 0, &g, nullptr, PatternColour(10), nullptr, 2);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(g.Flags & GAD_SELECT);
@@ -224,7 +200,7 @@ TEST_F(GadgetDraw, SliderKnobsSitWhereTheirPotSays) {
     info.Body = c.body;
     info.BodyCol = 8;
     info.KnopCol = 12;
-    GadgetType g = Gadget(20, 100, c.w, c.h, PropGadget, 0, &info);
+    GadgetType g = MakeGadget(20, 100, c.w, c.h, PropGadget, 0, &info);
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, kDeskTopColour);
     PrintGadget(0, 0, &g, nullptr);
     EXPECT_EQ(info.KnopPos, c.knopPos) << c.name;
@@ -272,7 +248,7 @@ TEST_F(GadgetDraw, PictureKnobsStayInsideTheirTrack) {
     info.BodyCol = 8;
     info.Wide = 40;
     info.Heigh = 13;
-    GadgetType g = Gadget(100, 100, c.w, c.h, PropGadget, 0, &info);
+    GadgetType g = MakeGadget(100, 100, c.w, c.h, PropGadget, 0, &info);
     g.GadgetRender = kTempoKnob;
     g.SelectRender = kTempoKnobHeld;
     PrintGadget(0, 0, &g, nullptr);
@@ -311,8 +287,8 @@ TEST_F(GadgetDraw, AMovedKnobRedrawsOnlyWhatMoved) {
     moved.Wide = 40;
     moved.Heigh = 13;
     PropInfoType fresh = moved;
-    GadgetType a = Gadget(20, 20, c.w, c.h, PropGadget, 0, &moved);
-    GadgetType b = Gadget(20, 190, c.w, c.h, PropGadget, 0, &fresh);
+    GadgetType a = MakeGadget(20, 20, c.w, c.h, PropGadget, 0, &moved);
+    GadgetType b = MakeGadget(20, 190, c.w, c.h, PropGadget, 0, &fresh);
     a.GadgetRender = b.GadgetRender = kTempoKnob;
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, kDeskTopColour);
     PrintGadget(0, 0, &a, nullptr);
@@ -344,7 +320,7 @@ TEST_F(GadgetDraw, DrawKnobToTheSamePlaceAndFastModifyPropToTheSamePotChangeNoPi
   info.Body = 6553;
   info.BodyCol = 8;
   info.KnopCol = 12;
-  GadgetType g = Gadget(20, 20, 200, 12, PropGadget, GAD_DESKTOP, &info);
+  GadgetType g = MakeGadget(20, 20, 200, 12, PropGadget, GAD_DESKTOP, &info);
   PrintGadget(0, 0, &g, nullptr);
   EXPECT_EQ(info.KnopPos, 91);  // 200 x 30001 div 65535
   const Snapshot before = Snap();
@@ -363,7 +339,7 @@ struct Fader {
   GadgetType g{};
   Fader(int x, int y, int knop) {
     info.KnopPos = static_cast<std::uint16_t>(knop);
-    g = Gadget(x, y, 17, 98, VolumeGadget, 0, &info);
+    g = MakeGadget(x, y, 17, 98, VolumeGadget, 0, &info);
     g.GadgetRender = kFaderKnob;
   }
 };
@@ -426,7 +402,7 @@ TEST_F(GadgetDraw, AFaderKnobMovedOnePixelChangesOnlyThatStripAndTheKnob) {
 
 TEST_F(GadgetDraw, ARotaryKnobShowsItsPositionFromTheStackedPictures) {
   ScrewInfoType info{};
-  GadgetType g = Gadget(50, 50, 23, 17, ScrewGadget, 0, &info);
+  GadgetType g = MakeGadget(50, 50, 23, 17, ScrewGadget, 0, &info);
   g.GadgetRender = RenderType{GFX_SkrueBut, 0, 99, 6};  // Ypos is not used
   g.SelectRender = RenderType{GFX_SkrueBut, 3, 99, 6};
   for (std::int8_t pos : {0, 7, 14}) {
@@ -442,10 +418,10 @@ TEST_F(GadgetDraw, ARotaryKnobShowsItsPositionFromTheStackedPictures) {
 
 TEST_F(GadgetDraw, ModifyGadgetRedrawsOnlyAChange) {
   ThreeStateInfoType info{kRadioOff, kRadioOffSelect, 1};
-  GadgetType radio = Gadget(10, 10, 24, 15, BoolGadget, GAD_THREESTATE, &info);
+  GadgetType radio = MakeGadget(10, 10, 24, 15, BoolGadget, GAD_THREESTATE, &info);
   radio.GadgetRender = kRadioOn;
   radio.SelectRender = kRadioOnSelect;
-  GadgetType button = Gadget(60, 10, 74, 27, BoolGadget);
+  GadgetType button = MakeGadget(60, 10, 74, 27, BoolGadget);
   button.GadgetRender = kOkNormal;
   button.SelectRender = kOkPressed;
   WindowType* w = OpenWindow(100, 100, 200, 100, 0, &radio, nullptr, PatternColour(10), nullptr, 1);

@@ -17,6 +17,34 @@
 
 namespace gui {
 
+// Pictures of the bitmap library the tests draw gadgets with.
+constexpr RenderType kRadioOn{GFX_ChkMark, 6, 21, 16};
+constexpr RenderType kRadioOnSelect{GFX_ChkMark, 3, 21, 16};
+constexpr RenderType kRadioOff{GFX_ChkMark, 9, 21, 16};
+constexpr RenderType kRadioOffSelect{GFX_ChkMark, 0, 21, 16};
+constexpr RenderType kOkNormal{GFX_Buttons, 20, 0, 40};
+constexpr RenderType kOkPressed{GFX_Buttons, 30, 0, 40};
+constexpr RenderType kFaderKnob{GFX_VolBut, 0, 0, 6};
+constexpr RenderType kScrewNormal{GFX_SkrueBut, 0, 0, 6};
+constexpr RenderType kScrewHeld{GFX_SkrueBut, 3, 0, 6};
+constexpr RenderType kTempoKnob{GFX_TempoBut, 0, 0, 10};
+constexpr RenderType kTempoKnobHeld{GFX_TempoBut, 5, 0, 10};
+
+inline GadgetType MakeGadget(int x, int y, int w, int h, std::uint8_t kind, std::uint16_t flags = 0,
+                             void* info = nullptr, SysType action = nullptr) {
+  GadgetType g{};
+  g.X = static_cast<std::int16_t>(x);
+  g.Y = static_cast<std::int16_t>(y);
+  g.Wide = static_cast<std::int16_t>(w);
+  g.Heigh = static_cast<std::int16_t>(h);
+  g.GadgetIDType = kind;
+  g.Flags = flags;
+  g.GadgetInfo = info;
+  g.GadgetHelp = kNoGadgetHelp;
+  g.UserData = action;
+  return g;
+}
+
 struct ActionRecord {
   char name = 0;
   std::uint8_t data = 0;

@@ -5,21 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <memory>
 
 #include "gadget_fixture.h"
 #include "gui/gadget_slider.h"
-#include "host/png_io.h"
 
 namespace gui {
 namespace {
 
-constexpr RenderType kRadioOn{GFX_ChkMark, 6, 21, 16};
-constexpr RenderType kRadioOnSelect{GFX_ChkMark, 3, 21, 16};
-constexpr RenderType kRadioOff{GFX_ChkMark, 9, 21, 16};
-constexpr RenderType kRadioOffSelect{GFX_ChkMark, 0, 21, 16};
 
 class GadgetScreens : public GadgetTest {
  protected:
@@ -27,31 +20,9 @@ class GadgetScreens : public GadgetTest {
     gadgets_.clear();
     GadgetTest::TearDown();
   }
-  void Compare(const std::string& name) {
-    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-    vga_->TakeSnapshot(*snapshot);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-    pc::Vga::Render(*snapshot, rgb.data());
-    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
-    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-      return;
-    }
-    const host::PngImage expected = host::ReadPngRgb(path);
-    ASSERT_EQ(expected.error, "") << path;
-    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
-  }
   // A gadget of the screen; the records live as long as the test.
   GadgetType& Add(int x, int y, int w, int h, std::uint8_t kind, std::uint16_t flags = 0, void* info = nullptr) {
-    GadgetType& g = gadgets_.emplace_back();
-    g.X = static_cast<std::int16_t>(x);
-    g.Y = static_cast<std::int16_t>(y);
-    g.Wide = static_cast<std::int16_t>(w);
-    g.Heigh = static_cast<std::int16_t>(h);
-    g.GadgetIDType = kind;
-    g.Flags = flags;
-    g.GadgetInfo = info;
-    g.GadgetHelp = kNoGadgetHelp;
+    GadgetType& g = gadgets_.emplace_back(MakeGadget(x, y, w, h, kind, flags, info));
     if (gadgets_.size() > 1) gadgets_[gadgets_.size() - 2].NextGadget = &g;
     return g;
   }
@@ -98,7 +69,7 @@ TEST_F(GadgetScreens, Buttons) {
   }
   Label(10, 140, names);
   ASSERT_NE(Open("Buttons"), nullptr);
-  Compare("gadget_buttons");
+  CompareScreen("gadget_buttons");
 }
 
 TEST_F(GadgetScreens, TextFields) {
@@ -114,7 +85,7 @@ TEST_F(GadgetScreens, TextFields) {
   Label(10, 50, "clipped to the field");
   Label(10, 100, "preselected: takes the focus");
   ASSERT_NE(Open("Text fields"), nullptr);
-  Compare("gadget_text_fields");
+  CompareScreen("gadget_text_fields");
 }
 
 TEST_F(GadgetScreens, Sliders) {
@@ -154,7 +125,7 @@ TEST_F(GadgetScreens, Sliders) {
   page.LButton = 1;
   SliderPress(&page);
   Down(w->UpperLeftX + heldGad.X + held.KnopPos + 5, w->UpperLeftY + heldGad.Y + 5);
-  Compare("gadget_sliders");
+  CompareScreen("gadget_sliders");
 }
 
 TEST_F(GadgetScreens, FadersAndRotaryKnobs) {
@@ -177,7 +148,7 @@ TEST_F(GadgetScreens, FadersAndRotaryKnobs) {
   }
   Label(250, 0, "knobs: 0, centre, 14, held");
   ASSERT_NE(Open("Faders and knobs"), nullptr);
-  Compare("gadget_faders_knobs");
+  CompareScreen("gadget_faders_knobs");
 }
 
 }  // namespace
