@@ -13,6 +13,7 @@
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
+#include "shell/read_cfg.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
 

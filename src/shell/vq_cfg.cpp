@@ -42,14 +42,6 @@ constexpr SectionRule kSections[] = {
     {"[AUTOSHUFFLE]", 6}, {"[SONG SHOW]", 7}, {"[SONG LIBRARY]", 8},
 };
 
-std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
-
-std::string CurrentDirectory() {
-  std::string dir;
-  Pc().dos().GetCurrentDir(0, dir);
-  return dir;
-}
-
 // A whole number as the run time's Val reads one: leading blanks, an
 // optional sign, digits, nothing after them.
 bool ReadWholeNumber(const std::string& text, std::int32_t& value) {
@@ -109,23 +101,15 @@ Select_List* AppendDrive(Select_List* last, char letter) {
   return entry;
 }
 
-// The configured language, else English; without memory even for English
-// the program cannot run.
-void LoadStartLanguage() {
-  if (ReadLanguage(CfgData.Language) == Ok) return;
-  if (ReadLanguage("english.txl") == Out_Off_Memory) {
-    pc::Console& console = Pc().console();
-    console.ClearScreen();
-    console.WriteLine();
-    console.WriteLine("Out of Memory:");
-    console.WriteLine("Not enough memory to run Tonvale");
-    Pc().process().Exit(2);
-  }
-  CfgData.Language = "english.txl";
-  if (ConfigError == Ok) ConfigError = Language_Not_Found;
-}
-
 }  // namespace
+
+std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
+
+std::string CurrentDirectory() {
+  std::string dir;
+  Pc().dos().GetCurrentDir(0, dir);
+  return dir;
+}
 
 int SectionNumber(std::string_view header) {
   for (const auto& s : kSections) {
@@ -175,60 +159,6 @@ void ApplyConfigValue(int section, std::string value) {
       ConfigError = Syntax_Error;
       break;
   }
-}
-
-void ReadCFG() {
-  ConfigError = Ok;
-  OurDir = CurrentDirectory();
-  if (!OurDir.empty() && OurDir.back() == '\\') OurDir.pop_back();
-  OurDir = Cut(OurDir, 120);
-
-  pc::TextFile file(Pc().dos());
-  if (file.OpenRead("SEQDECK.CFG") != pc::kDosOk) {
-    ConfigError = Config_Not_Found;
-  } else {
-    playback::Stop_Timer();
-    std::uint8_t sum = 0;
-    for (;;) {
-      if (file.Eof()) {
-        file.Close();
-        if (sum != ActualConfigNum) ConfigError = Syntax_Error;
-        break;
-      }
-      std::string header;
-      std::string value;
-      if (file.ReadLine(header) != pc::kDosOk || file.ReadLine(value) != pc::kDosOk) {
-        ConfigError = Read_Error;
-        file.Close();
-        break;
-      }
-      const int section = SectionNumber(header);
-      ApplyConfigValue(section, value);
-      if (section == 0) {
-        file.Close();
-        break;
-      }
-      sum = static_cast<std::uint8_t>(sum + section);
-    }
-    playback::Restart_Timer();
-  }
-
-  FindDrives();
-  ReadLanguageDir();
-  LoadStartLanguage();
-  drivers::ReadDriverDir();
-  if (Pc().requests().list_drivers) EndAfterDriverList();
-
-  const std::uint8_t opened = drivers::OpenDriver(CfgData.Driver);
-  if (opened != DRVERR_OK) {
-    CfgData.Driver = "none";
-    if (ConfigError == Ok) ConfigError = opened == DRVERR_NO_MEM ? Out_Off_Memory : Driver_Not_Found;
-  }
-  if (drivers::MIDI_Open(&playback::Decode_MIDI_In, 0) != 0 && ConfigError == Ok) ConfigError = Driver_Err;
-
-  if (Pc().dos().ChangeDir(CfgData.MusicDir) != pc::kDosOk) CfgData.MusicDir = Cut(CurrentDirectory(), 120);
-  PathString = CfgData.MusicDir;
-  CheckParameter();
 }
 
 void WriteConfig() {
