@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
@@ -32,9 +31,11 @@ std::string SongPath;
 std::string OpenName;
 std::string MusicName;
 std::array<std::array<MidiListSlot, 25>, 16> MidiList{};
-TransportScreenHooks ScreenHooks;
 
 namespace {
+
+TransportScreenHooks ScreenHooks;
+SongLoadHooks song_load_hooks;
 
 constexpr std::int32_t kWindStep_us = 2000000;
 constexpr std::int32_t kWindSlice = 8;
@@ -263,6 +264,10 @@ void StartWinding(bool forward) {
 
 }  // namespace
 
+void SetTransportScreenHooks(const TransportScreenHooks& hooks) { ScreenHooks = hooks; }
+
+void SetSongLoadHooks(const SongLoadHooks& hooks) { song_load_hooks = hooks; }
+
 std::string SongFilePath() {
   if (SongPath.empty()) return OpenName;
   return SongPath + (SongPath.back() == '\\' ? "" : "\\") + OpenName;
@@ -341,7 +346,7 @@ void Load() {
     song::OMS.fill(song::OMS_ON);
     return;
   }
-  app::LoadSongConfiguration(Shuffling);
+  if (song_load_hooks.load_configuration) song_load_hooks.load_configuration(Shuffling);
 }
 
 void ReadSong() {

@@ -27,7 +27,12 @@ bool MaySend = false;
 std::array<std::uint8_t, 3> MessagePort{};
 bool GetMessage = false;
 bool Freeze = false;
-SequencerDisplayHooks DisplayHooks;
+namespace {
+SequencerDisplayHooks display_hooks;
+}  // namespace
+const SequencerDisplayHooks& DisplayHooks = display_hooks;
+
+void SetSequencerDisplayHooks(const SequencerDisplayHooks& hooks) { display_hooks = hooks; }
 
 namespace {
 

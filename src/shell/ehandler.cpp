@@ -2,13 +2,13 @@
 
 #include "app/dialogs.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/desktop.h"
 #include "gui/msg_queue.h"
 #include "pc/dos_drives.h"
 #include "playback/tm_server.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
-#include "shell/desktop_link.h"
 #include "shell/language.h"
 #include "pc/dos_error.h"
 #include "shell/platform.h"
@@ -17,8 +17,6 @@
 
 namespace shell {
 
-bool EndSMF = false;
-bool DoWriteCfg = false;
 bool With_Info = false;
 std::uint16_t MaxSpeed = 500;
 
@@ -228,8 +226,7 @@ void EndAfterDriverList() {
 }
 
 void ResetProgramState() {
-  EndSMF = false;
-  DoWriteCfg = false;
+  ResetProgramFlagsState();
   With_Info = false;
   MaxSpeed = 500;
   handler_installed = false;

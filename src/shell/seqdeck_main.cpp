@@ -2,14 +2,16 @@
 
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/desktop.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "playback/batch_play.h"
+#include "playback/live_displays.h"
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/check_key.h"
-#include "shell/desktop_link.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
@@ -68,12 +70,13 @@ void SeqdeckMain(pc::Machine& machine) {
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));
+  app::InstallScreenHooks();
 
   SetUp_Handler();
   ReadCFG();
   gui::OpenDeskTop(&app::BackGad);
-  ClearKlaver();
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
+  playback::ClearKlaver();
+  gui::PutGFXMsg(2, playback::UpDateVU, gui::GFX_DISPLAY);
   gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
   With_Info = true;
   if (ConfigError != Ok) {

@@ -3,15 +3,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "drivers/host/vq_drv.h"
 #include "pc/dos_drives.h"
+#include "pc/dos_error.h"
 #include "pc/text_file.h"
 #include "playback/tm_server.h"
-#include "playback/vq_play.h"
-#include "shell/check_key.h"
-#include "shell/ehandler.h"
+#include "shell/code_page.h"
 #include "shell/language.h"
-#include "pc/dos_error.h"
 #include "shell/platform.h"
 
 namespace shell {

@@ -1,18 +1,17 @@
-#include "shell/desktop_link.h"
+#include "gui/desktop.h"
 
 #include "gui/congraph.h"
 #include "gui/mouse.h"
 #include "pc/machine_config.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
-#include "playback/channel_messages.h"
-#include "playback/vq_play.h"
 #include "song/song.h"
 
 namespace gui {
 namespace {
 
 bool desktop_open = false;
+DesktopHooks hooks;
 constexpr std::uint8_t kDesktopColour = 9;
 
 [[noreturn]] void Unusable(std::initializer_list<int> texts, bool wait_key) {
@@ -38,6 +37,8 @@ void MouseEventStandIn(MsgPtrType msg) {
 
 }  // namespace
 
+void SetDesktopHooks(const DesktopHooks& desktop_hooks) { hooks = desktop_hooks; }
+
 void OpenDeskTop(GadgetType* gadgets) {
   (void)gadgets;
   song::SMF_MemError = false;
@@ -51,19 +52,10 @@ void OpenDeskTop(GadgetType* gadgets) {
   SetPalette(shell::CfgData.Palette);
   CreateGFXQueue();
   CreateSysQueue(SysQueue);
-  // The empty song and the sound module's start state.
-  song::CreateSong(song::Song);
-  playback::SMFReset();
-  playback::ResetTempo();
-  playback::SendMixer();
-  playback::SendControl();
-  playback::SendInstruments();
   DrawFillBox(0, 0, MaxX, ScreenHigh, kDesktopColour);
   InstallKeybord();
   MouseSetEventHandler(7, &MouseEventStandIn);
-  // The configuration requester's palette names; the exit handler frees them.
-  shell::DisposeSelectList(shell::PaletteList);
-  shell::PaletteList = shell::MakePaletteList(nullptr);
+  if (hooks.start_application) hooks.start_application();
   desktop_open = true;
   MakeNotBusy();
 }
@@ -91,14 +83,3 @@ void InstallKeybord() {
 }
 
 }  // namespace gui
-
-namespace shell {
-
-void ClearKlaver() {}
-
-void UpDateVU(gui::MsgPtrType msg) {
-  (void)msg;
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
-}
-
-}  // namespace shell

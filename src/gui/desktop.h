@@ -5,15 +5,24 @@
 // gives all of that back.
 //
 // To be completed with the desktop toolkit (layers, desktop gadgets, the
-// empty song and the initial mixer state, the help line): nothing but the
-// desktop colour and the pointer is drawn yet, and mouse messages reach no
-// gadget. The toolkit's own OpenDeskTop replaces this.
+// help line): nothing but the desktop colour and the pointer is drawn yet,
+// and mouse messages reach no gadget. The toolkit's own OpenDeskTop
+// replaces this.
 #pragma once
 
 #include "drivers/abi/qtdr_gui.h"
 #include "gui/msg_queue.h"
 
 namespace gui {
+
+// The application start-up that the desktop owns (the empty song, the
+// sound module's start state, the lists the desktop's requesters show): it
+// lies above the toolkit, so the application installs it. OpenDeskTop runs
+// it once the desktop is set up.
+struct DesktopHooks {
+  void (*start_application)() = nullptr;
+};
+void SetDesktopHooks(const DesktopHooks& hooks);
 
 // Ends the program with exit code 3 and a console message when the machine
 // has no usable display adapter or mouse.
@@ -26,13 +35,3 @@ void WriteGadgetHelp(MsgPtrType msg);
 void InstallKeybord();
 
 }  // namespace gui
-
-namespace shell {
-
-// The live displays' start-up calls, to be completed with the live displays:
-// the keyboard display starts empty and the VU-meter job re-queues itself
-// every 2 ticks, with nothing to show yet.
-void ClearKlaver();
-void UpDateVU(gui::MsgPtrType msg);
-
-}  // namespace shell
