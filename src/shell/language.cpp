@@ -44,13 +44,9 @@ std::size_t TextLength(const std::uint8_t* text) {
   return n;
 }
 
-// Reading with the timer server stopped: no timer routine runs while DOS
-// works on the disk.
 int ReadBlock(int handle, void* buffer, std::size_t count, std::size_t& got) {
-  playback::Stop_Timer();
-  const int error = Pc().dos().Read(handle, buffer, count, got);
-  playback::Restart_Timer();
-  return error;
+  playback::TimerStopped stopped;
+  return Pc().dos().Read(handle, buffer, count, got);
 }
 
 void CopyShort(int k, ShortNameType& target) {

@@ -42,7 +42,7 @@ void ReadCFG() {
   if (file.OpenRead("SEQDECK.CFG") != pc::kDosOk) {
     ConfigError = Config_Not_Found;
   } else {
-    playback::Stop_Timer();
+    playback::TimerStopped stopped;
     std::uint8_t sum = 0;
     for (;;) {
       if (file.Eof()) {
@@ -65,7 +65,6 @@ void ReadCFG() {
       }
       sum = static_cast<std::uint8_t>(sum + section);
     }
-    playback::Restart_Timer();
   }
 
   FindDrives();

@@ -161,7 +161,7 @@ void ApplyConfigValue(int section, std::string value) {
 void WriteConfig() {
   pc::TextFile file(Pc().dos());
   if (file.Create(OurDir + "\\SEQDECK.CFG") != pc::kDosOk) return;
-  playback::Stop_Timer();
+  playback::TimerStopped stopped;
   PathString = CurrentDirectory();
   LowerCasePString(PathString);
   const std::string lines[] = {
@@ -183,7 +183,6 @@ void WriteConfig() {
     if (file.WriteLine(line) != pc::kDosOk) break;
   }
   file.Close();
-  playback::Restart_Timer();
 }
 
 void InitDriveList() { DriveList = nullptr; }
