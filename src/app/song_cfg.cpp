@@ -504,4 +504,14 @@ void LoadSongConfiguration(bool shuffling) {
   if (SC_IOError) read_error_path();
 }
 
+
+void ResetSongCfgState() {
+  SongCfgList = nullptr;
+  SongCfgNum = 0;
+  LastCfgLoaded = 0;
+  LastCfgAdress = nullptr;
+  OverWrite = 0;
+  SC_IOError = 0;
+}
+
 }  // namespace app

@@ -82,4 +82,10 @@ void InstallKeybord() {
   machine.bios().SetKeyBufferHead(machine.bios().KeyBufferTail());
 }
 
+
+void ResetDesktopState() {
+  desktop_open = false;
+  hooks = DesktopHooks{};
+}
+
 }  // namespace gui

@@ -34,4 +34,7 @@ void WriteGadgetHelp(MsgPtrType msg);
 // Empties the keyboard's type-ahead buffer and resets the input state.
 void InstallKeybord();
 
+// Forgets an open desktop and the hook record (tests).
+void ResetDesktopState();
+
 }  // namespace gui

@@ -285,4 +285,13 @@ int SysJobsQueued() {
   return SysCount();
 }
 
+
+void ResetMsgQueueState() {
+  LastSysData = 0;
+  MemReqOpen = false;
+  DroppedDisplayMsgs = 0;
+  DroppedDisplayJobs = 0;
+  hooks = MsgQueueHooks{};
+}
+
 }  // namespace gui

@@ -142,6 +142,10 @@ struct MsgQueueHooks {
 };
 void SetMsgQueueHooks(const MsgQueueHooks& hooks);
 
+// The counters, the memory-error flag and the hook record back at their
+// start values; the queues themselves are reset by creating them (tests).
+void ResetMsgQueueState();
+
 // True when the front of the ring or any message behind it is due.
 bool GFXMsgDue();
 

@@ -139,4 +139,12 @@ void ResetMidiFilters() {
   if (filter_hooks.show_out_filter) filter_hooks.show_out_filter();
 }
 
+
+void ResetChannelMessagesState() {
+  Transpose = 24;
+  MidiOutFilter = 16;
+  MidiInFilter = 16;
+  filter_hooks = MidiFilterHooks{};
+}
+
 }  // namespace playback

@@ -41,4 +41,8 @@ struct MidiFilterHooks {
 };
 void SetMidiFilterHooks(const MidiFilterHooks& hooks);
 
+// Transpose, both filters and the hook record back at their start values
+// (tests).
+void ResetChannelMessagesState();
+
 }  // namespace playback

@@ -123,4 +123,14 @@ void EndShuffle() {
 
 void SetAutoShuffle(bool on) { shell::CfgData.AutoShuffle = on; }
 
+
+void ResetShuffleState() {
+  Shuffling = false;
+  ShufLists = app::ScanLists{};
+  library_size = 0;
+  ShuffRotPos = 0;
+  ShufPlayed = 0;
+  icon_hooks = ShuffleIconHooks{};
+}
+
 }  // namespace playback

@@ -32,6 +32,11 @@ struct ShuffleIconHooks {
 };
 void SetShuffleIconHooks(const ShuffleIconHooks& hooks);
 
+// Forgets shuffle play and its lists (without freeing them: their machine
+// may be gone) and puts the icon, the cycle and the hook record back at
+// their start values (tests).
+void ResetShuffleState();
+
 // Uniform random numbers 0..n-1, reseeded from the clock at each cycle.
 std::uint32_t ShuffleRandom(std::uint32_t n);
 void ShuffleReseed();

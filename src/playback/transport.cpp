@@ -463,4 +463,21 @@ std::string ConvertTime(std::int32_t time_us) {
   return text;
 }
 
+
+void ResetTransportState() {
+  SongLoaded = PLAYING = PAUSED = false;
+  FFrw = Rew = false;
+  ToTime = 0;
+  SError = 0;
+  SFEvent = 1;
+  SPauseEvt = nullptr;
+  SPauseEvtNum = 1;
+  SongPath.clear();
+  OpenName.clear();
+  MusicName.clear();
+  MidiList = {};
+  ScreenHooks = TransportScreenHooks{};
+  song_load_hooks = SongLoadHooks{};
+}
+
 }  // namespace playback

@@ -74,4 +74,8 @@ struct SongLoadHooks {
 };
 void SetSongLoadHooks(const SongLoadHooks& hooks);
 
+// The transport's flags, the song names, the chase list and both hook
+// records back at their start values (tests).
+void ResetTransportState();
+
 }  // namespace playback

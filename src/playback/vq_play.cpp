@@ -318,4 +318,25 @@ void Decode_MIDI_In(std::uint16_t status_in, std::uint16_t data1_in, std::uint16
   }
 }
 
+
+void ResetSequencerState() {
+  Evt = nullptr;
+  EvtNum = 1;
+  NodeLength = 0xFFFF;
+  SongPos = 0;
+  CalcTime = 0;
+  CUpdate = 0;
+  TOFS = 1000000 / kDefaultTicksPerSecond;
+  Orig_BPM = 120;
+  TempoDirty = false;
+  MusicID = 0;
+  MusicRunning = false;
+  UseChn = 0;
+  MaySend = false;
+  MessagePort = {};
+  GetMessage = false;
+  Freeze = false;
+  display_hooks = SequencerDisplayHooks{};
+}
+
 }  // namespace playback

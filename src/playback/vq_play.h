@@ -60,4 +60,8 @@ void SetSequencerDisplayHooks(const SequencerDisplayHooks& hooks);
 // The installed record, read by the sequencer and the transport.
 extern const SequencerDisplayHooks& DisplayHooks;
 
+// The sequencer's cursor, tempo, flags and display hooks back at their start
+// values (tests).
+void ResetSequencerState();
+
 }  // namespace playback

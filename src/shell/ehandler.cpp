@@ -230,26 +230,8 @@ void ResetProgramState() {
   With_Info = false;
   MaxSpeed = 500;
   handler_installed = false;
-  CfgData = CFGRec{};
-  ConfigError = Ok;
-  OurDir.clear();
-  PathString.clear();
-  DriveList = nullptr;
-  Num_Drives = 0;
-  NumberOfDiskDrives = 255;
-  PaletteList = nullptr;
-  AutoShuffleTime = 5 * 4800;
-  AutoShuffleBox = AutoShuffleBoxState::On;
-  AutoStringInfo = std::string("5") + '\0';
-  FileShowText = 382;
-  LanguageAdr = nullptr;
-  LanPtrAdr = nullptr;
-  LanguageSize = 0;
-  OffsetNum = 0;
-  LanguageList = nullptr;
-  LanguageNum = 0;
-  LanguageSel = 0;
-  LanguageSelAdr = nullptr;
+  ResetConfigState();
+  ResetLanguageState();
 }
 
 }  // namespace shell

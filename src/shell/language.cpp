@@ -218,4 +218,16 @@ void DisposeLanguage() {
   OffsetNum = 0;
 }
 
+
+void ResetLanguageState() {
+  LanguageAdr = nullptr;
+  LanPtrAdr = nullptr;
+  LanguageSize = 0;
+  OffsetNum = 0;
+  LanguageList = nullptr;
+  LanguageNum = 0;
+  LanguageSel = 0;
+  LanguageSelAdr = nullptr;
+}
+
 }  // namespace shell

@@ -48,6 +48,11 @@ bool MainLoopPass() {
   return took_key || ran || gui::GFXMsgDue();
 }
 
+void ResetMainLoopState() {
+  MainLoopPasses = 0;
+  MainLoopWaits = 0;
+}
+
 void MainLoop() {
   pc::Machine& machine = Pc();
   while (!EndSMF) {
@@ -65,8 +70,7 @@ void MainLoop() {
 void SeqdeckMain(pc::Machine& machine) {
   BindMachine(&machine);
   ResetProgramState();
-  MainLoopPasses = 0;
-  MainLoopWaits = 0;
+  ResetMainLoopState();
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));

@@ -253,4 +253,20 @@ std::string Convert_ANSI_ASCII(int TextNumber) {
   return out;
 }
 
+
+void ResetConfigState() {
+  CfgData = CFGRec{};
+  ConfigError = Ok;
+  OurDir.clear();
+  PathString.clear();
+  DriveList = nullptr;
+  Num_Drives = 0;
+  NumberOfDiskDrives = 255;
+  PaletteList = nullptr;
+  AutoShuffleTime = 5 * 4800;
+  AutoShuffleBox = AutoShuffleBoxState::On;
+  AutoStringInfo = std::string("5") + '\0';
+  FileShowText = 382;
+}
+
 }  // namespace shell

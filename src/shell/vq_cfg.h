@@ -71,6 +71,10 @@ void ApplyConfigValue(int section, std::string value);
 // The section number of a header line, 0 when it is none of the six.
 int SectionNumber(std::string_view header);
 
+// The settings and the lists built from them back at their start values;
+// the lists are forgotten, not freed (tests, ResetProgramState).
+void ResetConfigState();
+
 // The current directory of the current drive, as DOS reports it.
 std::string CurrentDirectory();
 // At most n characters of s: the settings' strings have fixed lengths.

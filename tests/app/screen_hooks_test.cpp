@@ -32,9 +32,9 @@ class ScreenHooks : public ::testing::Test {
   }
   void TearDown() override {
     gui::ResetMouseState();
-    gui::SetMsgQueueHooks({});
-    gui::SetDesktopHooks({});
-    playback::SetSongLoadHooks({});
+    gui::ResetMsgQueueState();
+    gui::ResetDesktopState();
+    playback::ResetTransportState();
     gui::DestroySysQueue(gui::SysQueue);
     gui::DestroyGFXQueue();
     playback::TmServerDetach();

@@ -44,10 +44,10 @@ class QueueTest : public ::testing::Test {
     CreateSysQueue(SysQueue);
     slot_ = playback::Add_Timer(&AdvanceSliceTime, SMF_SliceFreq);
     ASSERT_NE(slot_, 0);
-    DroppedDisplayMsgs = 0;
-    DroppedDisplayJobs = 0;
+    ResetMsgQueueState();
   }
   void TearDown() override {
+    ResetMsgQueueState();
     DestroySysQueue(SysQueue);
     DestroyGFXQueue();
     playback::TmServerDetach();
@@ -173,7 +173,6 @@ TEST_F(QueueTest, AMemoryErrorRunsNothingAndOpensTheMessageOnce) {
   PeekMsg();
   EXPECT_EQ(log_.runs, "AT");
   EXPECT_EQ(memory_message.opened, 1);
-  SetMsgQueueHooks({});
 }
 
 TEST_F(QueueTest, WithoutTheMemoryMessageAMemoryErrorIsOnlyCleared) {

@@ -82,13 +82,10 @@ class PlaybackTest : public ::testing::Test {
   }
 
   static void ResetTransport() {
-    playback::SongLoaded = playback::PLAYING = playback::PAUSED = false;
-    playback::FFrw = playback::Rew = false;
-    playback::ToTime = 0;
-    playback::MusicRunning = false;
-    playback::GetMessage = false;
-    playback::MidiInFilter = playback::MidiOutFilter = 16;
-    playback::Shuffling = false;
+    playback::ResetTransportState();
+    playback::ResetSequencerState();
+    playback::ResetChannelMessagesState();
+    playback::ResetShuffleState();
     song::SoloNum = 0;
   }
 

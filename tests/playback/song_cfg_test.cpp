@@ -18,7 +18,10 @@ class SongConfigurations : public PlaybackTest {
     LoadSong("song.mid", MidiFile(events));
   }
 
-  void TearDown() override { playback::SetSongLoadHooks({}); }
+  void TearDown() override {
+    playback::ResetTransportState();
+    app::ResetSongCfgState();
+  }
 
   void Save(const std::string& name, std::uint16_t flags = app::IN_ALL) {
     app::AddSongCfg(flags, name, "C:\\", "song.mid");
