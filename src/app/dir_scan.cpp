@@ -2,6 +2,7 @@
 
 #include "pc/dos_error.h"
 #include "shell/platform.h"
+#include "song/song.h"
 #include "song/vq_stdm.h"
 
 namespace app {
@@ -31,19 +32,25 @@ std::string LowerName(std::string_view name) {
 void TakeEntry(ScanLists& lists) {
   if (search.attributes & pc::kAttrDirectory) {
     if (search.name == ".") return;
-    if (shell::Select_List* entry = shell::Insert_Sorted(lists.dirs, LowerName(search.name), "")) {
-      entry->PType = shell::PTYPE_DIR;
-      ++Num_Dirs;
+    shell::Select_List* entry = shell::Insert_Sorted(lists.dirs, LowerName(search.name), "");
+    if (!entry) {
+      song::SMF_MemError = true;
+      return;
     }
+    entry->PType = shell::PTYPE_DIR;
+    ++Num_Dirs;
     return;
   }
   std::string display;
   if (!RecognizeSong(search.name, display)) return;
   const std::string dos_name = LowerName(search.name);
   const std::string shown = CapitalizeWords(display);
-  shell::Select_List* entry = shell::Insert_Sorted(lists.files, FileReqType == 1 ? dos_name : shown, dos_name);
-  if (!entry) return;
-  entry->SetLongName(shown);
+  shell::Select_List* entry = FileReqType == 1 ? shell::Insert_SortedByDosName(lists.files, shown, dos_name)
+                                               : shell::Insert_Sorted(lists.files, shown, dos_name);
+  if (!entry) {
+    song::SMF_MemError = true;
+    return;
+  }
   entry->PType = shell::PTYPE_FILE;
   entry->Activ = false;
   ++Num_Files;
@@ -128,11 +135,21 @@ void ContSearch(ScanLists& lists) {
   Cont = error == pc::kDosOk;
 }
 
+void AttachDriveList(ScanLists& lists, shell::Select_List* drives) {
+  shell::Select_List* tail = lists.last_dir;
+  if (!tail || tail->Sentinel <= 0 || !tail->Prev) return;
+  shell::Select_List* last = tail->Prev;
+  last->Next = drives;
+  shell::HeapDispose(tail);
+  lists.last_dir = last;
+  for (const shell::Select_List* d = drives; d; d = d->Next) ++Num_Dirs;
+}
+
 void Dispose_Dir(ScanLists& lists) {
   shell::DisposeSelectList(lists.files);
-  // The drive list may hang after the last directory; it is not ours to free.
-  if (lists.last_dir && lists.last_dir->Sentinel == 0 && lists.last_dir->Next &&
-      lists.last_dir->Next->PType == shell::PTYPE_SPLIT) {
+  // The drive list may hang after the last directory, or after the head
+  // when there is none; it is not ours to free.
+  if (lists.last_dir && lists.last_dir->Next && lists.last_dir->Next->PType == shell::PTYPE_SPLIT) {
     lists.last_dir->Next = nullptr;
   }
   shell::DisposeSelectList(lists.dirs);

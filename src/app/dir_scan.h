@@ -24,7 +24,7 @@ extern std::uint8_t FileReqType;
 struct ScanLists {
   shell::Select_List* files = nullptr;
   shell::Select_List* dirs = nullptr;
-  shell::Select_List* last_dir = nullptr;  // the directory list's tail while scanning
+  shell::Select_List* last_dir = nullptr;  // the directory list's tail while scanning, then its last directory
 };
 
 // Entries of the current directory matching `pattern` with any attribute;
@@ -33,6 +33,11 @@ std::uint16_t Get_Num_Entries(std::string_view pattern = "*.*");
 void CreateList(ScanLists& lists);
 void SearchDir(ScanLists& lists);
 void ContSearch(ScanLists& lists);
+// A complete scan: the shared drive list takes the place of the directory
+// list's tail and `last_dir` becomes the last directory, or the head when
+// there is none; Num_Dirs counts the separator and the drives too.
+void AttachDriveList(ScanLists& lists, shell::Select_List* drives);
+// Frees the lists, never the drive list hanging after them.
 void Dispose_Dir(ScanLists& lists);
 
 // Whether a directory entry is a playable song, and its display name (the

@@ -88,9 +88,48 @@ int ExpectedLength(std::uint16_t flags) {
   return length;
 }
 
-// A damaged file (a record running past the end, too long, or not matching
-// its flags) is treated as one without the magic: ignored when read, and
-// replaced by the next save.
+bool Boolean(std::uint8_t byte) { return byte <= 1; }
+
+// A part of Allow/Value pairs whose values must stay data bytes.
+bool ValidPairs(const std::uint8_t* part, int channels, int stride, std::uint8_t max_value) {
+  for (int n = 0; n < channels; ++n, part += stride) {
+    if (!Boolean(part[0]) || part[1] > max_value) return false;
+  }
+  return true;
+}
+
+// The values of a record (from its name on) that go out inside MIDI
+// messages must be data bytes, or a value would end up as a status byte.
+bool ValidValues(const std::uint8_t* record) {
+  const std::uint16_t flags = GetMemWord(record, kNameSize);
+  const auto tune = static_cast<std::int16_t>(GetMemWord(record, kNameSize + 6));
+  const std::uint16_t volume = GetMemWord(record, kNameSize + 9);
+  if (!Boolean(record[kNameSize + 2]) || !Boolean(record[kNameSize + 8])) return false;
+  if (tune < -24 || tune > 24 || volume > 127) return false;
+  const std::uint8_t* part = record + kFixedLength;
+  for (std::uint16_t mixer : {IN_PANPOT, IN_CHORUS, IN_REVERB, IN_VOLUME}) {
+    if (!(flags & mixer)) continue;
+    if (!ValidPairs(part, 16, 2, 127)) return false;
+    part += 32;
+  }
+  if (flags & IN_INSTR) {
+    if (!ValidPairs(part, 16, 3, song::NO_PROGRAM)) return false;
+    for (int n = 0; n < 16; ++n) {
+      if (part[3 * n + 2] > 127) return false;
+    }
+    part += 48;
+  }
+  if (flags & IN_OMS) {
+    for (int n = 0; n < 16; ++n) {
+      if (part[n] > song::OMS_SOLO) return false;
+    }
+  }
+  return true;
+}
+
+// A damaged file (a record running past the end, too long, not matching its
+// flags or holding a value out of range) is treated as one without the
+// magic: ignored when read, and replaced by the next save.
 bool ValidImage(const std::uint8_t* data, std::size_t size) {
   if (size < kHeaderSize || !std::equal(kMagic.begin(), kMagic.end(), data)) return false;
   const int count = data[16];
@@ -103,6 +142,7 @@ bool ValidImage(const std::uint8_t* data, std::size_t size) {
       return false;
     }
     if (length != ExpectedLength(GetMemWord(data, offset + 2 + kNameSize))) return false;
+    if (!ValidValues(data + offset + 2)) return false;
     offset += 2 + static_cast<std::size_t>(length);
   }
   return true;
@@ -152,6 +192,8 @@ void BuildEmptyList() {
   }
   shell::Select_List* own = shell::HeapNew<shell::Select_List>();
   if (!own) {
+    // A list without the own setting would put stored ones in its place.
+    DisposeSongCfgList();
     song::SMF_MemError = true;
     return;
   }
@@ -281,6 +323,92 @@ std::vector<std::uint8_t> Header(std::string_view file_name, int count, int in_u
   return header;
 }
 
+// An existing database that could not be read (a read error, or too little
+// memory for its image): what it stores is unknown, so nothing may be saved
+// over it. The DOS error, -1 for memory, or 0 once read or when absent.
+int database_unread = 0;
+
+bool Absent(int open_error) { return open_error == pc::kDosFileNotFound || open_error == pc::kDosPathNotFound; }
+
+// Reads the stored configurations into the list after the own setting;
+// `open_error` keeps the result of opening the file and `in_use` gets the
+// record used last. Result: 0 when read, absent or damaged, else why an
+// existing database stayed unread (a DOS error, -1 for memory).
+int ReadDatabase(const std::string& path, int& open_error, std::uint8_t& in_use) {
+  pc::Dos& dos = shell::Pc().dos();
+  int handle = -1;
+  open_error = dos.Open(path, pc::OpenMode::kRead, handle);
+  if (open_error) return Absent(open_error) ? 0 : open_error;
+  FileImage image;
+  const int error = image.Read(handle);
+  dos.Close(handle);
+  if (error != 0) return error;
+  if (!ValidImage(image.data(), image.size())) return 0;
+  const std::uint8_t* data = image.data();
+  SongCfgNum = data[16];
+  in_use = data[17];
+  std::size_t offset = kHeaderSize;
+  for (int r = 1; r <= SongCfgNum; ++r) {
+    const int length = GetMemWord(data, offset);
+    InsertConfig(NameAt(data + offset + 2), r, GetMemWord(data, offset + 2 + kNameSize));
+    offset += 2 + static_cast<std::size_t>(length);
+  }
+  return 0;
+}
+
+// Before a save over a database that stayed unread: one more try, so that
+// Retry works once the disk or the memory allows it.
+bool ReadUnreadDatabase(const std::string& path) {
+  int open_error = 0;
+  std::uint8_t in_use = 0;
+  database_unread = ReadDatabase(path, open_error, in_use);
+  if (database_unread > 0) SC_IOError = static_cast<std::uint16_t>(database_unread);
+  return database_unread == 0;
+}
+
+// The record goes in first and the count after it, so a disk that fills
+// leaves the old count over the old records; what was appended is cut off.
+int AppendRecord(const std::string& path, const std::vector<std::uint8_t>& record, int count) {
+  pc::Dos& dos = shell::Pc().dos();
+  int handle = -1;
+  int error = dos.Open(path, pc::OpenMode::kReadWrite, handle);
+  if (error) return error;
+  std::uint32_t old_size = 0;
+  error = dos.Size(handle, old_size);
+  if (!error) error = dos.Seek(handle, old_size);
+  const bool appending = !error;
+  if (!error) error = WriteBlock(handle, record);
+  if (!error) error = dos.Seek(handle, 16);
+  if (!error) error = WriteBlock(handle, {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count)});
+  if (error && appending && dos.Seek(handle, old_size) == 0) dos.Truncate(handle);
+  dos.Close(handle);
+  return error;
+}
+
+int CreateDatabase(const std::string& path, std::string_view file_name, const std::vector<std::uint8_t>& record) {
+  pc::Dos& dos = shell::Pc().dos();
+  int handle = -1;
+  int error = dos.Create(path, handle);
+  if (error) return error;
+  error = WriteBlock(handle, Header(file_name, 1, 1));
+  if (!error) error = WriteBlock(handle, record);
+  dos.Close(handle);
+  // Half a database would only read as a damaged one.
+  if (error) dos.Delete(path);
+  return error;
+}
+
+// Remembers the configuration in use; a failed write is of no concern.
+void WriteInUse(const std::string& path, int record) {
+  pc::Dos& dos = shell::Pc().dos();
+  int handle = -1;
+  if (dos.Open(path, pc::OpenMode::kReadWrite, handle) != 0) return;
+  if (dos.Seek(handle, 17) == 0) WriteBlock(handle, {static_cast<std::uint8_t>(record)});
+  dos.Close(handle);
+}
+
+bool DeleteConfig(int position, std::string_view dir, std::string_view file_name);
+
 // The song model frees the list with the song it belongs to.
 const bool registered_with_song = [] {
   song::Dispose_SongCfgList = &DisposeSongCfgList;
@@ -331,26 +459,15 @@ int ReadSongCfgFile(std::string_view dir, std::string_view file_name) {
   BuildEmptyList();
   SongCfgNum = 0;
   LastCfgLoaded = 0;
+  database_unread = 0;
   if (!SongCfgList) return 0;
-  pc::Dos& dos = shell::Pc().dos();
-  int handle = -1;
-  if (const int error = dos.Open(SongCfgPath(dir, file_name), pc::OpenMode::kRead, handle)) return error;
-  FileImage image;
-  const int error = image.Read(handle);
-  dos.Close(handle);
-  if (error > 0) SC_IOError = static_cast<std::uint16_t>(error);
-  if (error != 0 || !ValidImage(image.data(), image.size())) return 0;
-  const std::uint8_t* data = image.data();
-  SongCfgNum = data[16];
-  LastCfgLoaded = data[17];
-  std::size_t offset = kHeaderSize;
-  for (int r = 1; r <= SongCfgNum; ++r) {
-    const int length = GetMemWord(data, offset);
-    InsertConfig(NameAt(data + offset + 2), r, GetMemWord(data, offset + 2 + kNameSize));
-    offset += 2 + static_cast<std::size_t>(length);
-  }
+  int open_error = 0;
+  std::uint8_t in_use = 0;
+  database_unread = ReadDatabase(SongCfgPath(dir, file_name), open_error, in_use);
+  if (database_unread > 0 && open_error == 0) SC_IOError = static_cast<std::uint16_t>(database_unread);
+  LastCfgLoaded = in_use;
   LastCfgAdress = EntryWithRecord(LastCfgLoaded);
-  return 0;
+  return open_error;
 }
 
 void GetSongCfg(int position, std::string_view dir, std::string_view file_name) {
@@ -366,25 +483,21 @@ void GetSongCfgByRecord(int record, std::string_view dir, std::string_view file_
     return;
   }
   pc::Dos& dos = shell::Pc().dos();
+  const std::string path = SongCfgPath(dir, file_name);
   int handle = -1;
-  if (const int error = dos.Open(SongCfgPath(dir, file_name), pc::OpenMode::kReadWrite, handle)) {
+  // Reading is all it takes: a read-only database still applies.
+  if (const int error = dos.Open(path, pc::OpenMode::kRead, handle)) {
     SC_IOError = static_cast<std::uint16_t>(error);
     return;
   }
   FileImage image;
   const int error = image.Read(handle);
+  dos.Close(handle);
   if (error != 0 || !ValidImage(image.data(), image.size())) {
     if (error > 0) SC_IOError = static_cast<std::uint16_t>(error);
-    dos.Close(handle);
     return;
   }
-  if (image.data()[17] != record) {
-    // Remember the configuration in use; a failed write is of no concern.
-    std::vector<std::uint8_t> header(image.data(), image.data() + kHeaderSize);
-    header[17] = static_cast<std::uint8_t>(record);
-    if (dos.Seek(handle, 0) == 0) WriteBlock(handle, header);
-  }
-  dos.Close(handle);
+  if (image.data()[17] != record) WriteInUse(path, record);
   std::size_t offset = kHeaderSize;
   for (int r = 1; r < record; ++r) offset += 2 + GetMemWord(image.data(), offset);
   ApplyRecord(image.data() + offset + 2);
@@ -392,31 +505,20 @@ void GetSongCfgByRecord(int record, std::string_view dir, std::string_view file_
 }
 
 void AddSongCfg(std::uint16_t flags, std::string_view name, std::string_view dir, std::string_view file_name) {
+  // Until the old one is gone, a retry must try the delete again, or the
+  // name would be stored twice.
   if (OverWrite != 0) {
-    DelSongCfg(OverWrite, dir, file_name);
+    if (!DeleteConfig(OverWrite, dir, file_name)) return;
     OverWrite = 0;
-    if (SC_IOError) return;
   }
-  if (SongCfgNum >= MaxSongConfigNum || !SongCfgList) return;
+  if (!SongCfgList) return;
   SC_IOError = 0;
-  pc::Dos& dos = shell::Pc().dos();
   const std::string path = SongCfgPath(dir, file_name);
+  if (database_unread != 0 && !ReadUnreadDatabase(path)) return;
+  if (SongCfgNum >= MaxSongConfigNum) return;
   const int count = SongCfgNum + 1;
-  int handle = -1;
-  int error = 0;
-  if (SongCfgNum > 0) {
-    error = dos.Open(path, pc::OpenMode::kReadWrite, handle);
-    if (!error) error = dos.Seek(handle, 16);
-    if (!error) error = WriteBlock(handle, {static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count)});
-    std::uint32_t size = 0;
-    if (!error) error = dos.Size(handle, size);
-    if (!error) error = dos.Seek(handle, size);
-  } else {
-    error = dos.Create(path, handle);
-    if (!error) error = WriteBlock(handle, Header(file_name, 1, 1));
-  }
-  if (!error) error = WriteBlock(handle, EncodeRecord(flags, name));
-  if (handle >= 0) dos.Close(handle);
+  const std::vector<std::uint8_t> record = EncodeRecord(flags, name);
+  const int error = SongCfgNum > 0 ? AppendRecord(path, record, count) : CreateDatabase(path, file_name, record);
   if (error) {
     SC_IOError = static_cast<std::uint16_t>(error);
     return;
@@ -427,9 +529,16 @@ void AddSongCfg(std::uint16_t flags, std::string_view name, std::string_view dir
 }
 
 void DelSongCfg(int position, std::string_view dir, std::string_view file_name) {
-  if (SongCfgNum == 0) return;
+  DeleteConfig(position, dir, file_name);
+}
+
+namespace {
+
+// False when a configuration was there to delete and is still there.
+bool DeleteConfig(int position, std::string_view dir, std::string_view file_name) {
+  if (SongCfgNum == 0) return true;
   shell::Select_List* entry = SongCfgEntry(position);
-  if (!entry || entry->PType == 0) return;  // the own setting cannot be deleted
+  if (!entry || entry->PType == 0) return true;  // the own setting cannot be deleted
   const int record = entry->PType;
   SC_IOError = 0;
   pc::Dos& dos = shell::Pc().dos();
@@ -437,7 +546,7 @@ void DelSongCfg(int position, std::string_view dir, std::string_view file_name) 
   if (SongCfgNum == 1) {
     if (const int error = dos.Delete(path)) {
       SC_IOError = static_cast<std::uint16_t>(error);
-      return;
+      return false;
     }
     SongCfgNum = 0;
     LastCfgLoaded = 0;
@@ -445,18 +554,19 @@ void DelSongCfg(int position, std::string_view dir, std::string_view file_name) 
     int handle = -1;
     if (const int error = dos.Open(path, pc::OpenMode::kRead, handle)) {
       SC_IOError = static_cast<std::uint16_t>(error);
-      return;
+      return false;
     }
     FileImage image;
     const int error = image.Read(handle);
     dos.Close(handle);
     if (error != 0 || !ValidImage(image.data(), image.size())) {
       if (error > 0) SC_IOError = static_cast<std::uint16_t>(error);
-      return;
+      return false;
     }
     const int count = SongCfgNum - 1;
-    if (LastCfgLoaded == record) LastCfgLoaded = 0;
-    else if (LastCfgLoaded > record) --LastCfgLoaded;
+    std::uint8_t in_use = LastCfgLoaded;
+    if (in_use == record) in_use = 0;
+    else if (in_use > record) --in_use;
     std::vector<std::uint8_t> out(image.data(), image.data() + kHeaderSize);
     out[16] = static_cast<std::uint8_t>(count);
     out[17] = 0;
@@ -471,9 +581,10 @@ void DelSongCfg(int position, std::string_view dir, std::string_view file_name) 
     if (handle >= 0) dos.Close(handle);
     if (write_error) {
       SC_IOError = static_cast<std::uint16_t>(write_error);
-      return;
+      return false;
     }
     SongCfgNum = static_cast<std::uint8_t>(count);
+    LastCfgLoaded = in_use;
   }
   entry->Prev->Next = entry->Next;
   entry->Next->Prev = entry->Prev;
@@ -482,7 +593,10 @@ void DelSongCfg(int position, std::string_view dir, std::string_view file_name) 
     if (e->PType > record) --e->PType;
   }
   LastCfgAdress = EntryWithRecord(LastCfgLoaded);
+  return true;
 }
+
+}  // namespace
 
 void LoadSongConfiguration(bool shuffling) {
   auto read_error_path = [] {

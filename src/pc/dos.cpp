@@ -170,6 +170,14 @@ int Dos::Size(int handle, std::uint32_t& size) {
   return kDosOk;
 }
 
+int Dos::Truncate(int handle) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (!file->can_write) return kDosAccessDenied;
+  if (::ftruncate(file->fd, static_cast<off_t>(file->position)) != 0) return DosErrorFromErrno(errno, kDosWriteError);
+  return kDosOk;
+}
+
 int Dos::Close(int handle) {
   OpenFile* file = Lookup(handle);
   if (!file) return kDosInvalidHandle;

@@ -43,6 +43,8 @@ class Dos {
   int Seek(int handle, std::uint32_t position);
   int Position(int handle, std::uint32_t& position);
   int Size(int handle, std::uint32_t& size);
+  // Cuts the file at the current position, as a write of zero bytes does.
+  int Truncate(int handle);
   int Close(int handle);
 
   int FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search);

@@ -17,6 +17,34 @@ Select_List* NewSentinel(std::uint8_t fill, std::int8_t kind) {
   return entry;
 }
 
+Sort CompareDosName(std::string_view name, const Select_List& entry) {
+  if (entry.Sentinel < 0) return Greater;
+  if (entry.Sentinel > 0) return Lesser;
+  for (std::size_t pos = 0; pos < name.size() || pos < entry.DosName.size(); ++pos) {
+    const std::uint8_t a = pos < name.size() ? Fold(static_cast<std::uint8_t>(name[pos])) : 0;
+    const std::uint8_t b = pos < entry.DosName.size() ? Fold(static_cast<std::uint8_t>(entry.DosName[pos])) : 0;
+    if (a < b) return Lesser;
+    if (a > b) return Greater;
+  }
+  return Equal;
+}
+
+Select_List* NewEntry(std::string_view LongName, std::string_view DosName) {
+  Select_List* entry = HeapNew<Select_List>();
+  if (!entry) return nullptr;
+  entry->PType = PTYPE_NORMAL;
+  entry->SetLongName(LongName);
+  entry->DosName = std::string(DosName.substr(0, 13));
+  return entry;
+}
+
+void LinkBefore(Select_List* entry, Select_List* above) {
+  entry->Next = above;
+  entry->Prev = above->Prev;
+  if (above->Prev) above->Prev->Next = entry;
+  above->Prev = entry;
+}
+
 }  // namespace
 
 std::string Select_List::LongNameText() const {
@@ -68,21 +96,25 @@ void FindElement(std::string_view Name, Select_List* List, Select_List*& Entry, 
 
 Select_List* Insert_Sorted(Select_List* List, std::string_view LongName, std::string_view DosName) {
   if (!List) return nullptr;
-  Select_List* entry = HeapNew<Select_List>();
+  Select_List* entry = NewEntry(LongName, DosName);
   if (!entry) return nullptr;
-  entry->PType = PTYPE_NORMAL;
-  entry->SetLongName(LongName);
-  entry->DosName = std::string(DosName.substr(0, 13));
   // Sort by the name as stored, so that a long name cut to 38 characters
   // lands where later searches for it will look.
   const std::string stored = entry->LongNameText();
   Select_List* above = nullptr;
   bool found = false;
   FindElement(stored, List, above, found);
-  entry->Next = above;
-  entry->Prev = above->Prev;
-  if (above->Prev) above->Prev->Next = entry;
-  above->Prev = entry;
+  LinkBefore(entry, above);
+  return entry;
+}
+
+Select_List* Insert_SortedByDosName(Select_List* List, std::string_view LongName, std::string_view DosName) {
+  if (!List) return nullptr;
+  Select_List* entry = NewEntry(LongName, DosName);
+  if (!entry) return nullptr;
+  Select_List* above = List;
+  while (above->Next && CompareDosName(entry->DosName, *above) != Lesser) above = above->Next;
+  LinkBefore(entry, above);
   return entry;
 }
 

@@ -47,6 +47,9 @@ void CreateSortedList(Select_List*& List);
 // A new entry (PType 4, Activ false) at its sorted place; equal names keep
 // their insertion order. nullptr when the heap cannot hold it.
 Select_List* Insert_Sorted(Select_List* List, std::string_view LongName, std::string_view DosName);
+// The same, placed among the other entries by DosName instead (the file
+// list while DOS names are shown).
+Select_List* Insert_SortedByDosName(Select_List* List, std::string_view LongName, std::string_view DosName);
 // The first entry from `List` whose LongName sorts above `Name`; `Found`
 // tells whether that entry's LongName equals `Name`.
 void FindElement(std::string_view Name, Select_List* List, Select_List*& Entry, bool& Found);

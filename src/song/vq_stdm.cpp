@@ -135,17 +135,21 @@ class Reader {
   const std::uint8_t* end_;
 };
 
+// A write that stores fewer bytes than asked is a full disk, whatever the
+// system calls it: a disk that fills inside a block reports a write error.
+int WriteBytes(const std::uint8_t* bytes, std::size_t count) {
+  std::size_t written = 0;
+  const int error = SongMachine().dos().Write(io.file, bytes, count, written);
+  return written < count ? STDM_FULL : error;
+}
+
 void Flush() {
   if (io.fill == 0) return;
   if (STDM_Error == 0 && io.file >= 0) {
     pc::Dos& dos = SongMachine().dos();
-    std::size_t written = 0;
     TransferStopTimer();
-    const int error = dos.Write(io.file, io.buffer.data(), io.fill, written);
+    STDM_Error = static_cast<std::uint8_t>(WriteBytes(io.buffer.data(), io.fill));
     TransferRestartTimer();
-    STDM_Error = static_cast<std::uint8_t>(error);
-    if (written == 0) STDM_Error = STDM_FULL;
-    else if (error == 0 && written < io.fill) STDM_Error = STDM_FULL;
     if (STDM_Error != 0) {
       dos.Close(io.file);
       io.file = -1;
@@ -356,8 +360,7 @@ void STDM_EOFWriteTrack() {
   std::uint8_t length[4] = {static_cast<std::uint8_t>(STDM_TrackLen >> 24),
                             static_cast<std::uint8_t>(STDM_TrackLen >> 16),
                             static_cast<std::uint8_t>(STDM_TrackLen >> 8), static_cast<std::uint8_t>(STDM_TrackLen)};
-  std::size_t written = 0;
-  if (!error) error = dos.Write(io.file, length, 4, written);
+  if (!error) error = WriteBytes(length, 4);
   if (!error) error = dos.Seek(io.file, at);
   TransferRestartTimer();
   if (error) {

@@ -1,9 +1,15 @@
 #include "app/song_cfg.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
 #include "playback_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace playback_test {
 namespace {
@@ -45,7 +51,72 @@ class SongConfigurations : public PlaybackTest {
     std::ifstream in(root_.path() / "song.cfg", std::ios::binary);
     return Bytes((std::istreambuf_iterator<char>(in)), {});
   }
+
+  void PatchFile(std::size_t offset, const Bytes& bytes) {
+    Bytes file = FileBytes();
+    std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+    root_.WriteFile("song.cfg", std::string(file.begin(), file.end()));
+  }
 };
+
+// All of the program's heap but `keep` bytes, taken while it lives.
+class HeapHog {
+ public:
+  explicit HeapHog(std::size_t keep) {
+    pc::Heap& heap = shell::Pc().heap();
+    block_ = heap.Allocate(heap.LargestFree() - keep);
+  }
+  ~HeapHog() { shell::Pc().heap().Free(block_); }
+  HeapHog(const HeapHog&) = delete;
+  HeapHog& operator=(const HeapHog&) = delete;
+
+ private:
+  void* block_;
+};
+
+// A file nobody may write: by its permissions, and for root, who ignores
+// those, by the immutable attribute where the file system has one.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path) : path_(path) {
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+    if (::access(path_.c_str(), W_OK) != 0) {
+      ok_ = true;
+      return;
+    }
+    const int fd = ::open(path_.c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      immutable_ = ok_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~ReadOnlyFile() {
+    if (immutable_) {
+      const int fd = ::open(path_.c_str(), O_RDONLY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  }
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool ok() const { return ok_; }
+
+ private:
+  std::filesystem::path path_;
+  bool ok_ = false;
+  bool immutable_ = false;
+};
+
+// A record of every part is 2 + 235 bytes.
+constexpr std::size_t kFullRecord = 237;
 
 TEST_F(SongConfigurations, SortedByNameNumberedBySaveOrderAndReappliedOnLoad) {
   song::ChannelVol[0] = {false, 11};
@@ -138,6 +209,161 @@ TEST_F(SongConfigurations, DamagedFileIsIgnoredAndReplacedByTheNextSave) {
   app::ReadSongCfgFile("C:\\", "song.mid");
   EXPECT_EQ(app::SongCfgNum, 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Fresh"}));
+}
+
+TEST_F(SongConfigurations, ADiskThatFillsDuringASaveLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    int stored;        // configurations before the save
+    std::size_t room;  // bytes the disk takes beyond the file as it is
+  } cases[] = {{"the first, inside the header", 0, 20},
+               {"the first, inside its record", 0, 100},
+               {"the second, inside its record", 1, 100},
+               {"the third, one byte short", 2, kFullRecord - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(root_.path() / "song.cfg");
+    app::ReadSongCfgFile("C:\\", "song.mid");
+    std::vector<std::string> names;
+    for (int i = 0; i < c.stored; ++i) {
+      names.push_back("cfg" + std::to_string(i));
+      Save(names.back());
+    }
+    const Bytes before = FileBytes();
+    {
+      FileSizeLimit disk(before.size() + c.room);
+      ASSERT_TRUE(disk.ok()) << "no file size limit on this host";
+      app::AddSongCfg(app::IN_ALL, "new", "C:\\", "song.mid");
+    }
+    EXPECT_NE(app::SC_IOError, 0);
+    EXPECT_EQ(app::SongCfgNum, c.stored);
+    EXPECT_EQ(Names(), names);
+    if (c.stored == 0) EXPECT_FALSE(std::filesystem::exists(root_.path() / "song.cfg"));
+    else EXPECT_EQ(FileBytes(), before);
+    // With room again, the retry stores it once.
+    Save("new");
+    app::ReadSongCfgFile("C:\\", "song.mid");
+    EXPECT_EQ(app::SongCfgNum, c.stored + 1);
+    EXPECT_EQ(FileBytes().size(), 32 + (c.stored + 1) * kFullRecord);
+  }
+}
+
+TEST_F(SongConfigurations, AReadOnlyDatabaseStillAppliesAndIsNeverWritten) {
+  song::ChannelVol[0] = {false, 11};
+  Save("A");
+  song::ChannelVol[0] = {false, 42};
+  Save("B");
+  const Bytes before = FileBytes();
+  ReadOnlyFile read_only(root_.path() / "song.cfg");
+  if (!read_only.ok()) GTEST_SKIP() << "the file system cannot make the database read-only";
+
+  app::GetSongCfg(PositionOf("A"), "C:\\", "song.mid");
+  EXPECT_EQ(app::SC_IOError, 0);
+  EXPECT_EQ(song::ChannelVol[0].Value, 11);
+  EXPECT_EQ(app::LastCfgLoaded, 1);
+  playback::ReadIt();  // the file still names B as the one used last
+  EXPECT_EQ(app::SC_IOError, 0);
+  EXPECT_EQ(song::ChannelVol[0].Value, 42);
+
+  app::AddSongCfg(app::IN_ALL, "C", "C:\\", "song.mid");
+  EXPECT_NE(app::SC_IOError, 0);
+  app::DelSongCfg(PositionOf("A"), "C:\\", "song.mid");
+  EXPECT_NE(app::SC_IOError, 0);
+  EXPECT_EQ(app::SongCfgNum, 2);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(FileBytes(), before);
+}
+
+TEST_F(SongConfigurations, ADatabaseTheHeapCannotHoldIsNeverSavedOver) {
+  for (const char* name : {"A", "B", "C"}) Save(name);
+  const Bytes before = FileBytes();
+  // Room for the list and its own setting, not for the file's image.
+  const std::size_t keep = 4 * sizeof(shell::Select_List);
+  ASSERT_LT(keep, before.size());
+  {
+    HeapHog hog(keep);
+    app::ReadSongCfgFile("C:\\", "song.mid");
+    EXPECT_TRUE(song::SMF_MemError);
+    EXPECT_EQ(app::SongCfgNum, 0);
+    song::SMF_MemError = false;
+    app::AddSongCfg(app::IN_ALL, "D", "C:\\", "song.mid");
+    EXPECT_TRUE(song::SMF_MemError);
+    EXPECT_EQ(FileBytes(), before);
+  }
+  // Once memory is back, the save goes after the stored ones.
+  song::SMF_MemError = false;
+  Save("D");
+  app::ReadSongCfgFile("C:\\", "song.mid");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+  const Bytes after = FileBytes();
+  ASSERT_EQ(after.size(), before.size() + kFullRecord);
+  EXPECT_TRUE(std::equal(before.begin() + 18, before.end(), after.begin() + 18));
+  EXPECT_EQ(after[16], 4);
+}
+
+TEST_F(SongConfigurations, AnOverwriteWhoseDeleteFailedIsRetriedNotDuplicated) {
+  song::ChannelVol[0] = {false, 10};
+  Save("A");
+  song::ChannelVol[0] = {false, 20};
+  Save("B");
+  const Bytes before = FileBytes();
+  const int position = PositionOf("A");
+  app::OverWrite = static_cast<std::uint8_t>(position);
+  song::ChannelVol[0] = {false, 30};
+  {
+    HeapHog hog(before.size() - 1);  // the delete cannot read the file
+    app::AddSongCfg(app::IN_ALL, "A", "C:\\", "song.mid");
+  }
+  EXPECT_TRUE(song::SMF_MemError);
+  EXPECT_EQ(app::OverWrite, position);
+  EXPECT_EQ(FileBytes(), before);
+  song::SMF_MemError = false;
+  Save("A");  // the retry
+  EXPECT_EQ(app::OverWrite, 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+  app::ReadSongCfgFile("C:\\", "song.mid");
+  EXPECT_EQ(app::SongCfgNum, 2);
+  app::GetSongCfg(PositionOf("A"), "C:\\", "song.mid");
+  EXPECT_EQ(song::ChannelVol[0].Value, 30);
+}
+
+// Values that go out inside MIDI messages must be data bytes; a record with
+// one out of range is damaged and the file is ignored.
+TEST_F(SongConfigurations, ARecordWithAValueOutOfRangeIsDamaged) {
+  // File offsets of a record of every part: tempo allow 68, tune 72, master
+  // volume 74 (allow) and 75, then pan 77, chorus 109, reverb 141, volume
+  // 173 (Allow, Value per channel), instruments 205 (Allow, program, bank),
+  // on/off/solo 253.
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    Bytes bytes;
+    bool damaged;
+  } cases[] = {{"program 200 on channel 3", 205 + 3 * 3 + 1, {200}, true},
+               {"no program known", 205 + 1, {128}, false},
+               {"bank 128", 205 + 2, {128}, true},
+               {"volume 128", 173 + 1, {128}, true},
+               {"pan 255 on channel 15", 77 + 15 * 2 + 1, {255}, true},
+               {"reverb 127", 141 + 1, {127}, false},
+               {"chorus Allow 2", 109, {2}, true},
+               {"tempo Allow 2", 68, {2}, true},
+               {"tune +25", 72, {0x00, 25}, true},
+               {"tune -25", 72, {0xFF, 0xE7}, true},
+               {"tune -24", 72, {0xFF, 0xE8}, false},
+               {"master volume 128", 75, {0x00, 0x80}, true},
+               {"master volume 127", 75, {0x00, 0x7F}, false},
+               {"on/off/solo 3", 253 + 4, {3}, true}};
+  Save("Good");
+  const Bytes good = FileBytes();
+  ASSERT_EQ(good.size(), 32 + kFullRecord);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    root_.WriteFile("song.cfg", std::string(good.begin(), good.end()));
+    PatchFile(c.offset, c.bytes);
+    app::ReadSongCfgFile("C:\\", "song.mid");
+    EXPECT_EQ(app::SongCfgNum, c.damaged ? 0 : 1);
+    EXPECT_EQ(app::SC_IOError, 0);
+  }
 }
 
 TEST(SongCfgPath, DriveRootsGetNoSecondBackslash) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "song_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace song_test {
 namespace {
@@ -133,6 +134,25 @@ TEST(StreamErrorTest, AFullDiskStopsTheExportWith230AndClosesTheFile) {
   EXPECT_EQ(song::STDM_TrackLen, length);  // nothing more was taken
   // The handle was given back: a new file can be created at once.
   song::STDM_NewSong("C:\\FULL");
+  EXPECT_EQ(song::STDM_Error, 0);
+  song::STDM_NewClose();
+}
+
+// The disk fills 188 bytes into the second block: the write stores part of
+// the block and then fails, which is a full disk all the same.
+TEST_F(SongTest, ADiskThatFillsInsideABlockIsAFullDisk) {
+  song::STDM_NewSong("C:\\PART.MID");
+  ASSERT_EQ(song::STDM_Error, 0);
+  {
+    FileSizeLimit disk(700);
+    ASSERT_TRUE(disk.ok()) << "no file size limit on this host";
+    for (int i = 0; i < 1100; ++i) song::STDM_PutByte(static_cast<std::uint8_t>(i));
+    song::STDM_NewClose();
+  }
+  EXPECT_EQ(song::STDM_Error, song::STDM_FULL);
+  EXPECT_EQ(song::STDM_TrackLen, 1024u);  // the third block was never begun
+  EXPECT_EQ(Read("PART.MID").size(), 700u);
+  song::STDM_NewSong("C:\\PART.MID");  // the handle was given back
   EXPECT_EQ(song::STDM_Error, 0);
   song::STDM_NewClose();
 }
