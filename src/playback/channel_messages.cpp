@@ -2,9 +2,9 @@
 
 #include "drivers/host/vq_drv.h"
 #include "pc/machine.h"
-#include "shell/platform.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
+#include "shell/platform.h"
 #include "song/channel_state.h"
 #include "song/song.h"
 

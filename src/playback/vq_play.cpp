@@ -5,8 +5,8 @@
 #include "gui/msg_queue.h"
 #include "playback/channel_messages.h"
 #include "playback/tm_server.h"
-#include "shell/platform.h"
 #include "playback/transport.h"
+#include "shell/platform.h"
 #include "song/channel_state.h"
 
 namespace playback {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pc/dos_drives.h"
-#include "playback/tm_server.h"
 #include "pc/dos_error.h"
+#include "playback/tm_server.h"
 #include "shell/platform.h"
 
 namespace shell {
