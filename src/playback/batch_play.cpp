@@ -1,6 +1,7 @@
 #include "playback/batch_play.h"
 
 #include "playback/transport.h"
+#include "playback/vq_play.h"
 #include "shell/platform.h"
 
 namespace playback {
@@ -25,6 +26,13 @@ bool StartBatchPlay(const std::string& host_path) {
 
 bool BatchPlayActive() { return active; }
 
+void ResetBatchPlay() { active = false; }
+
 bool BatchPlayDone() { return active && !PLAYING; }
+
+// The sequencer does not move past the end-of-track event it stopped on.
+bool BatchPlayedToEnd() {
+  return BatchPlayDone() && SongLoaded && Evt && Evt->Event[EvtNum].Status == song::VQ_EOT;
+}
 
 }  // namespace playback

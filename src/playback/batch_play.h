@@ -12,5 +12,10 @@ bool StartBatchPlay(const std::string& host_path);
 // True once a started batch song has stopped (or never started).
 bool BatchPlayDone();
 bool BatchPlayActive();
+// True when the batch song stopped by reaching its end, not because it
+// failed to load or the program was asked to quit while it played.
+bool BatchPlayedToEnd();
+// No batch song: the state of a fresh program run.
+void ResetBatchPlay();
 
 }  // namespace playback

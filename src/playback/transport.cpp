@@ -71,8 +71,18 @@ void Button(TransportButton button, bool pressed) {
   if (ScreenHooks.set_button) ScreenHooks.set_button(button, pressed);
 }
 
-void PrintTime(bool playing) {
-  if (ScreenHooks.print_time) ScreenHooks.print_time(playing);
+// The position display (PrintTimeProp): it shows the sequencer's position,
+// and what it shows is where the next play starts. The transport keeps that
+// rule itself, so it holds with no desktop attached and while a requester
+// postpones the drawing.
+void ShowPosition() {
+  if (SongLoaded) ToTime = CalcTime;
+  if (ScreenHooks.print_time) ScreenHooks.print_time(true);
+}
+
+// The same display showing ToTime, while winding (PrintTimePropNP).
+void ShowStartPosition() {
+  if (ScreenHooks.print_time) ScreenHooks.print_time(false);
 }
 
 void Keep(std::uint8_t n, Slot slot, std::uint8_t d0, std::uint8_t d1 = 0) {
@@ -229,7 +239,7 @@ void WindStep(gui::MsgPtrType) {
     ToTime += kWindStep_us;
     if (ToTime >= length) {
       ToTime = length;
-      PrintTime(false);
+      ShowStartPosition();
       Stop();
       return;
     }
@@ -237,12 +247,12 @@ void WindStep(gui::MsgPtrType) {
     ToTime -= kWindStep_us;
     if (ToTime <= 0) {
       ToTime = 0;
-      PrintTime(false);
+      ShowStartPosition();
       Stop();
       return;
     }
   }
-  PrintTime(false);
+  ShowStartPosition();
   QueueWindStep();
 }
 
@@ -288,6 +298,8 @@ void SendStartBlock(std::int32_t count) {
   GetMessage = false;
   CursorToStart();
   ClearChase();
+  // The last song's end leaves 0xFFFF here, which would end the chase at once.
+  NodeLength = 0;
   for (std::int32_t i = 0; i < count && Evt && NodeLength != 0xFFFF; ++i) ChaseStep();
   NodeLength = 0;
   SendChasedState();
@@ -362,7 +374,7 @@ void ReadSong() {
   if (ScreenHooks.close_reading) ScreenHooks.close_reading();
   if (ScreenHooks.refresh_after_load) ScreenHooks.refresh_after_load();
   ResetMidiFilters();
-  PrintTime(false);
+  ShowPosition();
   if (SError != song::IS_OK && ScreenHooks.format_error) ScreenHooks.format_error(SError);
 }
 
@@ -411,7 +423,7 @@ void Stop() {
     return;
   }
   if (Shuffling) gui::PutSys(&DoShuffle, nullptr, 0);
-  PrintTime(false);
+  ShowPosition();
   if (ScreenHooks.status_icon) ScreenHooks.status_icon(false);
   StopMusic();
   if (ScreenHooks.clear_keyboard) ScreenHooks.clear_keyboard();
@@ -452,8 +464,7 @@ void BackToStart() {
   Stop();
   CalcTime = 0;
   CUpdate = 0;
-  ToTime = 0;
-  PrintTime(false);
+  ShowPosition();
 }
 
 std::string ConvertTime(std::int32_t time_us) {

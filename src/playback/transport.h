@@ -54,8 +54,9 @@ std::string ConvertTime(std::int32_t time_us);
 enum TransportButton : std::uint8_t { PlayButton, StopButton, PauseButton, FFButton, RewButton };
 struct TransportScreenHooks {
   void (*set_button)(TransportButton button, bool pressed) = nullptr;
-  // Refreshes the position display, which sets ToTime to what it shows
-  // (PrintTimeProp); `playing` false is the no-play variant (PrintTimePropNP).
+  // Redraws the position display: CalcTime when `playing` (PrintTimeProp),
+  // ToTime otherwise (PrintTimePropNP). The transport has already made
+  // ToTime what the display shows.
   void (*print_time)(bool playing) = nullptr;
   void (*status_icon)(bool playing) = nullptr;
   void (*clear_keyboard)() = nullptr;  // ClearKlaver

@@ -6,6 +6,7 @@
 #include "gui/msg_queue.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_error.h"
+#include "playback/batch_play.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
 #include "playback/tm_server.h"
@@ -45,6 +46,14 @@ void WriteBanner(int line_ends) {
   for (int i = 0; i < line_ends; ++i) console.WriteLine();
   console.Write(BannerText());
   for (int i = 0; i < line_ends; ++i) console.WriteLine();
+}
+
+// --play promises a song played to its end: any other end, even a normal
+// one, is reported to the host as a failure.
+constexpr int kBatchPlayFailed = 1;
+int NormalEndCode() {
+  const bool batch = !Pc().requests().play_path.empty();
+  return batch && !playback::BatchPlayedToEnd() ? kBatchPlayFailed : 0;
 }
 
 void ReleaseShuffle() {
@@ -153,7 +162,7 @@ void SetUp_Handler() {
     machine.console().WriteLine();
     machine.console().WriteLine("Tonvale couldn't find \"ENGLISH.TXL\".");
     machine.console().WriteLine("Please change startup-directory and restart.");
-    machine.process().Exit(0);
+    machine.process().Exit(NormalEndCode());
   }
   machine.process().SetCtrlBreakChecking(false);
   InitDriveList();
@@ -174,7 +183,10 @@ void ExitHandler() {
   } else if (code != 0) {
     StopWithCode(code);
   } else {
+    // Decided before the song is released.
+    const int end_code = NormalEndCode();
     NormalEnd();
+    if (end_code != 0) process.Exit(end_code);
   }
 }
 
@@ -222,10 +234,11 @@ void EndAfterDriverList() {
   ReleaseDriverList();
   drivers::CloseDriver();
   Remove_Handler();
-  Pc().process().Exit(0);
+  Pc().process().Exit(NormalEndCode());
 }
 
 void ResetProgramState() {
+  playback::ResetBatchPlay();
   ResetProgramFlagsState();
   With_Info = false;
   MaxSpeed = 500;

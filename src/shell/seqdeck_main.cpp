@@ -89,16 +89,16 @@ void SeqdeckMain(pc::Machine& machine) {
     app::InfoReq();
   }
   With_Info = false;
-  int exit_code = 0;
+  // A song that does not load ends the program the way quitting does; the
+  // exit handler tells the host it failed.
   if (!machine.requests().play_path.empty() && !playback::StartBatchPlay(machine.requests().play_path)) {
     machine.console().WriteLine("Cannot play " + machine.requests().play_path + " (import result " +
                                 std::to_string(playback::SError) + ")");
-    exit_code = 1;
     app::EndPrg();
   }
   MainLoop();
   if (DoWriteCfg) WriteConfig();
-  machine.process().Exit(exit_code);
+  machine.process().Exit(0);
 }
 
 }  // namespace shell

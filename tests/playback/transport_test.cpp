@@ -68,6 +68,82 @@ TEST_F(Transport, StartBlockOfZeroEventsSendsOnlyVolumeAndKeyShift) {
   EXPECT_EQ(Take().size(), 11u + 15u * 9u);
 }
 
+// The start block of a General MIDI module: master volume 127 (checksum
+// (128 - (0x44 + 0x7F) mod 128) mod 128 = 0x3D), key shift 0 as coarse tuning
+// 0x40 on every channel but the rhythm channel, then the chased state.
+Bytes GmStartBlock(const Bytes& chased) {
+  Bytes out{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7};
+  for (std::uint8_t n = 0; n < 16; ++n) {
+    if (n == 9) continue;
+    for (std::uint8_t b : {0xB0, 0x65, 0x00, 0x64, 0x02, 0x06, 0x40, 0x26, 0x11}) {
+      out.push_back(b == 0xB0 ? static_cast<std::uint8_t>(0xB0 | n) : b);
+    }
+  }
+  out.insert(out.end(), chased.begin(), chased.end());
+  return out;
+}
+
+// Each song is loaded after the one before has played to its end, which is
+// also how the first song of a run starts: the sequencer is past an end.
+TEST_F(Transport, StartBlockChasesTheSetUpBeforeTheFirstNote) {
+  struct Case {
+    const char* name;
+    Bytes events;
+    Bytes chased;
+    Bytes first_tick;
+  } cases[] = {
+      {"program 0 on a note channel",
+       {0x00, 0xC1, 0x00, 0x00, 0x91, 0x3C, 0x40, 0x60, 0x81, 0x3C, 0x00},
+       {0xC1, 0x00},
+       {0x91, 0x3C, 0x40}},
+      {"program before volume, as the slots stand",
+       {0x00, 0xB0, 0x07, 0x50, 0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00},
+       {0xC0, 0x05, 0xB0, 0x07, 0x50},
+       {0x90, 0x3C, 0x40}},
+      {"only the last of two volumes",
+       {0x00, 0xB4, 0x07, 0x10, 0x00, 0xB4, 0x07, 0x50, 0x00, 0x94, 0x3C, 0x40, 0x60, 0x84, 0x3C, 0x00},
+       {0xB4, 0x07, 0x50},
+       {0xB4, 0x07, 0x10, 0xB4, 0x07, 0x50, 0x94, 0x3C, 0x40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoadSong("case.mid", MidiFile(c.events));
+    const Bytes load = Take();
+    const Bytes block = GmStartBlock(c.chased);
+    ASSERT_GE(load.size(), block.size());
+    EXPECT_EQ(Bytes(load.end() - static_cast<long>(block.size()), load.end()), block);
+    playback::Play();
+    RunMainLoop(50);
+    EXPECT_EQ(Take(), c.first_tick);
+    RunMainLoop(1000);
+    EXPECT_FALSE(playback::PLAYING) << "played to its end";
+    EXPECT_EQ(playback::NodeLength & 0xFF00, 0xFF00) << "left past the end, as the next load finds it";
+  }
+}
+
+TEST_F(Transport, NewSongStartsAtItsStartNotWhereTheLastOneStopped) {
+  // A: 40 s of half-second notes at 120 beats per minute. The seek lands on
+  // the first event at or after 30 s.
+  Bytes a;
+  for (int i = 0; i < 80; ++i) {
+    for (std::uint8_t b : {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00}) a.push_back(b);
+  }
+  LoadSong("a.mid", MidiFile(a));
+  playback::ToTime = 30000000;
+  playback::Play();
+  RunMainLoop(200);
+  playback::Stop();
+  EXPECT_EQ(playback::ToTime, playback::CalcTime) << "the next play goes on from where this one stopped";
+  EXPECT_GE(playback::ToTime, 30000000);
+  EXPECT_LE(playback::ToTime, 31000000);
+  LoadSong("b.mid", MidiFile({0x00, 0x90, 0x3E, 0x40, 0x60, 0x80, 0x3E, 0x00}));
+  EXPECT_EQ(playback::ToTime, 0);
+  Take();
+  playback::Play();
+  RunMainLoop(50);
+  EXPECT_EQ(Take(), (Bytes{0x90, 0x3E, 0x40})) << "B's first note at once";
+}
+
 TEST_F(Transport, PlayAfterWindingToTheEndStopsAtOnce) {
   LoadSong("held.mid", HeldNoteSong());
   playback::FastForward();

@@ -1,7 +1,9 @@
 // SEQDECK itself playing a song through the UART, serial and GM emulation
 // drivers on the simulated clock, in a program directory of its own. The
 // reference for "the bytes the host put" is a test build of the UART driver
-// that writes every byte to the card the moment it is put.
+// that writes every byte to the card the moment it is put; since that is the
+// program compared with itself, small songs are also checked against whole
+// streams written out by hand from the rules.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,12 +69,10 @@ Bytes GmEmulated(const Bytes& in) {
   return out;
 }
 
-class PlayThroughDriver : public ::testing::Test {
+class ProgramPlay : public ::testing::Test {
  protected:
   void SetUp() override {
     const fs::path program = SEQDECK_PROGRAM_DIR;
-    song_ = fs::path(SEQDECK_SHARED_DIR) / "demos" / "demo0001.mid";
-    if (!fs::exists(song_)) GTEST_SKIP() << "no demo song under " << SEQDECK_SHARED_DIR;
     std::string pattern = (fs::temp_directory_path() / "udXXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -92,7 +92,7 @@ class PlayThroughDriver : public ::testing::Test {
 
   // Runs SEQDECK with `driver` (and the synthesizer type `mode` where the
   // driver has one); returns the capture.
-  Capture Run(const std::string& driver, int mode, const std::string& arguments) {
+  Capture Run(const std::string& driver, int mode, const std::string& arguments, int exit_status = 0) {
     std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary)
         << "[MIDI DRIVER]\r\n" << driver
         << "\r\n[PALETTE]\r\npalette1\r\n[LANGUAGE]\r\nenglish.txl\r\n[AUTOSHUFFLE]\r\noff,5\r\n"
@@ -109,10 +109,15 @@ class PlayThroughDriver : public ::testing::Test {
                                 "/seqdeck' --headless --clock=sim --machine=machine.ini --capture-midi=out.cap " +
                                 arguments + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_status) << command;
     return ReadCapture(dir_ / "out.cap");
   }
-  Capture Play(const std::string& driver, int mode) { return Run(driver, mode, "--play=" + song_.string()); }
+  // A song written into the program directory.
+  std::string SongFile(const std::string& name, const Bytes& smf) {
+    std::ofstream(dir_ / name, std::ios::binary).write(reinterpret_cast<const char*>(smf.data()),
+                                                       static_cast<std::streamsize>(smf.size()));
+    return (dir_ / name).string();
+  }
 
   static int NoteOns(const Bytes& b) {
     int n = 0;
@@ -120,9 +125,150 @@ class PlayThroughDriver : public ::testing::Test {
     return n;
   }
 
-  fs::path song_;
   fs::path dir_;
 };
+
+class PlayThroughDriver : public ProgramPlay {
+ protected:
+  void SetUp() override {
+    song_ = fs::path(SEQDECK_SHARED_DIR) / "demos" / "demo0001.mid";
+    if (!fs::exists(song_)) GTEST_SKIP() << "no demo song under " << SEQDECK_SHARED_DIR;
+    ProgramPlay::SetUp();
+  }
+  Capture Play(const std::string& driver, int mode) { return Run(driver, mode, "--play=" + song_.string()); }
+
+  fs::path song_;
+};
+
+// Streams of a module in its own mode (synthesizer type 1), from the rules.
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+Bytes PerChannel(std::initializer_list<std::uint8_t> message) {
+  Bytes out;
+  for (std::uint8_t n = 0; n < 16; ++n) {
+    for (std::uint8_t b : message) out.push_back(b >= 0x80 ? static_cast<std::uint8_t>(b | n) : b);
+  }
+  return out;
+}
+
+Bytes VqReset() { return Cat({PerChannel({0xB0, 0x79, 0x00}), {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7}}); }
+// Master volume 127: checksum (128 - (0x44 + 0x7F) mod 128) mod 128 = 0x3D.
+const Bytes kMasterVolume127{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x7F, 0x3D, 0xF7};
+// Key shift 0 (data 0x40): checksum (128 - (0x45 + 0x40) mod 128) mod 128 = 0x7B.
+const Bytes kKeyShift0{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x05, 0x40, 0x7B, 0xF7};
+
+// The desktop opening: reset, the mixer of reset channels (volume 0, the
+// sends and pan at 64), key shift, instruments (no program known goes out
+// as program 0).
+Bytes StartUpStream() {
+  return Cat({VqReset(), PerChannel({0xB0, 0x07, 0x00, 0x0A, 0x40, 0x5B, 0x40, 0x5D, 0x40}), kMasterVolume127,
+              kKeyShift0, PerChannel({0xB0, 0x00, 0x00, 0x20, 0x11, 0xC0, 0x00})});
+}
+
+// The sequencer's stop at the song's end.
+Bytes StopAtEnd() { return PerChannel({0xB0, 0x78, 0x00, 0x79, 0x00, 0x0B, 0x7F}); }
+
+// A format-0 file with one track of `events`, end of track added.
+Bytes Smf0(const Bytes& events, std::uint16_t division = 96) {
+  Bytes track = Cat({events, {0x00, 0xFF, 0x2F, 0x00}});
+  const auto size = static_cast<std::uint32_t>(track.size());
+  return Cat({{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, static_cast<std::uint8_t>(division >> 8),
+               static_cast<std::uint8_t>(division)},
+              {'M', 'T', 'r', 'k', static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+               static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)},
+              track});
+}
+
+// The whole stream of a song played to its end: start-up, the load's reset,
+// the reset before the song's own setting, the start block (master volume,
+// key shift, the chased state), the play from the start, the stop at the
+// end and the reset of the normal end.
+TEST_F(ProgramPlay, StartBlockStreamsWrittenByHand) {
+  struct Case {
+    const char* name;
+    Bytes events;
+    Bytes chased;  // the start block after master volume and key shift
+    Bytes played;  // what the play from the start sends
+  } cases[] = {
+      {"program 0 on a note channel",
+       {0x00, 0xC1, 0x00, 0x00, 0x91, 0x3C, 0x40, 0x60, 0x81, 0x3C, 0x00},
+       {0xC1, 0x00},
+       {0x91, 0x3C, 0x40, 0x91, 0x3C, 0x00}},
+      {"program before volume, as the slots stand",
+       {0x00, 0xB0, 0x07, 0x50, 0x00, 0xC0, 0x05, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00},
+       {0xC0, 0x05, 0xB0, 0x07, 0x50},
+       {0x90, 0x3C, 0x40, 0x90, 0x3C, 0x00}},
+      // Parameter numbers go out at once in their order; of the two pans only
+      // the last is kept; channel 1 comes before channel 2. Playing from the
+      // start sends the set-up again: both pans, as each differs from the
+      // value held just before it.
+      {"parameter numbers first, last value, channel order",
+       {0x00, 0xB2, 0x0A, 0x10, 0x00, 0xB2, 0x65, 0x00, 0x00, 0xB2, 0x64, 0x00, 0x00, 0xB2, 0x06, 0x0C,
+        0x00, 0xB2, 0x0A, 0x70, 0x00, 0xB1, 0x01, 0x20, 0x00, 0x92, 0x3C, 0x40, 0x60, 0x82, 0x3C, 0x00},
+       {0xB2, 0x65, 0x00, 0xB2, 0x64, 0x00, 0xB2, 0x06, 0x0C, 0xB1, 0x01, 0x20, 0xB2, 0x0A, 0x70},
+       {0xB2, 0x0A, 0x10, 0xB2, 0x65, 0x00, 0xB2, 0x64, 0x00, 0xB2, 0x06, 0x0C, 0xB2, 0x0A, 0x70, 0xB1, 0x01,
+        0x20, 0x92, 0x3C, 0x40, 0x92, 0x3C, 0x00}},
+      {"sends and pitch bend by channel and slot",
+       {0x00, 0xB3, 0x5D, 0x22, 0x00, 0xE1, 0x00, 0x40, 0x00, 0xB1, 0x5B, 0x11, 0x00, 0x93, 0x3C, 0x40,
+        0x00, 0x91, 0x3E, 0x40, 0x60, 0x83, 0x3C, 0x00, 0x00, 0x81, 0x3E, 0x00},
+       {0xB1, 0x5B, 0x11, 0xE1, 0x00, 0x40, 0xB3, 0x5D, 0x22},
+       {0xE1, 0x00, 0x40, 0x93, 0x3C, 0x40, 0x91, 0x3E, 0x40, 0x93, 0x3C, 0x00, 0x91, 0x3E, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string song = SongFile("case.mid", Smf0(c.events));
+    const Capture capture = Run("midi_ipx", 1, "--play=" + song);
+    const Bytes expected = Cat({StartUpStream(), VqReset(), VqReset(), kMasterVolume127, kKeyShift0, c.chased,
+                                c.played, StopAtEnd(), VqReset()});
+    EXPECT_EQ(capture.bytes, expected);
+  }
+}
+
+// A song that does not load ends the program the normal way: the module gets
+// everything sent so far and the reset of the end; the host sees failure.
+TEST_F(ProgramPlay, SongThatDoesNotLoadEndsNormallyWithStatusOne) {
+  struct Case {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"SMPTE division (25 frames, 40 ticks)", Smf0({0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00}, 0xE728)},
+      {"data byte 0xC0 inside a note", Smf0({0x00, 0x90, 0x3C, 0xC0, 0x60, 0x80, 0x3C, 0x00})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string song = SongFile("bad.mid", c.file);
+    const Capture capture = Run("midi_ipx", 1, "--play=" + song, 1);
+    // Start-up, the load's reset, the failure's reset, the end's reset.
+    EXPECT_EQ(capture.bytes, Cat({StartUpStream(), VqReset(), VqReset(), VqReset()}));
+  }
+}
+
+TEST_F(ProgramPlay, PlayNotReachingTheEndFails) {
+  // Four seconds of one note.
+  const std::string song =
+      SongFile("long.mid", Smf0({0x00, 0x90, 0x3C, 0x40, 0x86, 0x00, 0x80, 0x3C, 0x00}));
+  std::ofstream(dir_ / "quit.txt") << "wait 1000\nquit\n";
+  {
+    SCOPED_TRACE("asked to quit while the song plays");
+    const Capture capture = Run("midi_ipx", 1, "--play=" + song + " --script=" + (dir_ / "quit.txt").string(), 1);
+    const Bytes tail = Cat({StopAtEnd(), VqReset()});
+    ASSERT_GE(capture.bytes.size(), tail.size());
+    EXPECT_EQ(Bytes(capture.bytes.end() - static_cast<long>(tail.size()), capture.bytes.end()), tail);
+  }
+  {
+    SCOPED_TRACE("played to its end");
+    Run("midi_ipx", 1, "--play=" + song);
+  }
+  {
+    SCOPED_TRACE("start-up ends early: no English language file");
+    fs::remove(dir_ / "english.txl");
+    Run("midi_ipx", 1, "--play=" + song, 1);
+  }
+}
 
 TEST_F(PlayThroughDriver, UartPortCardSendsExactlyWhatTheHostPut) {
   const Capture direct = Play("uartdir", 1);
