@@ -17,16 +17,9 @@ namespace {
 class SongConfigurations : public PlaybackTest {
  protected:
   void SetUp() override {
-    // Loading applies the configuration used last, as the application wires it.
-    playback::SetSongLoadHooks({.load_configuration = &app::LoadSongConfiguration});
     Bytes events = Tempo120();
     for (std::uint8_t b : {0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40}) events.push_back(b);
     LoadSong("song.mid", MidiFile(events));
-  }
-
-  void TearDown() override {
-    playback::ResetTransportState();
-    app::ResetSongCfgState();
   }
 
   void Save(const std::string& name, std::uint16_t flags = app::IN_ALL) {
