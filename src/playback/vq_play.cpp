@@ -222,7 +222,7 @@ void SetSongTempo(std::int32_t ticks_per_second) {
   if (ticks_per_second <= 0) return;
   TOFS = 1000000 / ticks_per_second;
   Orig_BPM = static_cast<std::int16_t>(ticks_per_second * 60 / 96);
-  song::Orig_Calc = static_cast<decltype(song::Orig_Calc)>(1193180 / ticks_per_second);
+  song::Orig_Calc = static_cast<decltype(song::Orig_Calc)>((1193180 + ticks_per_second / 2) / ticks_per_second);
 }
 
 void ResetTempo() {

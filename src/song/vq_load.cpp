@@ -100,7 +100,9 @@ struct Importer {
     // can hold plays at the fastest tempo the model has.
     if (e.Declared < 3 || q == 0) return true;
     tempo_seen = true;
-    const auto tempo = static_cast<std::uint16_t>(std::min<std::uint32_t>(TempLong / q, 0xFFFF));
+    // Rounded to the nearest T: rounding down would play every tempo whose
+    // quotient is not whole up to one T slow (90 beats per minute as 89.4).
+    const auto tempo = static_cast<std::uint16_t>(std::min<std::uint32_t>((TempLong + q / 2) / q, 0xFFFF));
     // The event keeps the ticks since the previous stored event, timed at
     // the tempo in force before it.
     if (!Store(VQ_TEMPO, static_cast<std::uint8_t>(tempo >> 8), static_cast<std::uint8_t>(tempo))) return false;

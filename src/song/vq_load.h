@@ -8,10 +8,10 @@
 // Division, so no rounding accumulates over the deltas. A gap of 65536
 // ticks or more between two stored events is bridged with VQ_DUMMY events.
 // The song length is accounted in whole microseconds per tick,
-// 1000000 div T with T = 96000000 div (µs per quarter note): this integer
-// tempo rounding makes the length differ from the exact tempo map by up to
-// 1/T + 1/(1000000 div T) of it (0.003 % at 120 beats per minute, more
-// where 96000000 div the tempo is not whole).
+// 1000000 div T with T = 96000000 / (µs per quarter note) rounded to the
+// nearest whole number: this integer tempo makes the length differ from the
+// exact tempo map by up to 1/(2T) + 1/(1000000 div T) of it (0.003 % at 120
+// beats per minute, more where 96000000 / the tempo is not whole).
 #pragma once
 
 #include <cstdint>

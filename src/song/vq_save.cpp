@@ -146,13 +146,16 @@ class Writer {
         if (e.Status == VQ_EOT) break;
         if (e.Status == VQ_TEMPO) {
           const std::uint32_t t = (std::uint32_t{e.Data[0]} << 8) | e.Data[1];
-          period = t ? kPitHz / t : Orig_Calc;
+          period = t ? (kPitHz + t / 2) / t : Orig_Calc;
           break;
         }
       }
     }
     if (period == 0) period = kPitHz / 192;
-    return static_cast<std::uint32_t>(TempLong) / (kPitHz / period);
+    // Each step rounds to nearest, as the importer and the player do, so a
+    // tempo goes out as the one that came in.
+    const std::uint32_t t = (kPitHz + period / 2) / period;
+    return (static_cast<std::uint32_t>(TempLong) + t / 2) / t;
   }
 
   void HeaderPart() {
@@ -255,7 +258,7 @@ class Writer {
  private:
   static std::uint32_t TempoQ(const VQEvent& e) {
     const std::uint32_t t = (std::uint32_t{e.Data[0]} << 8) | e.Data[1];
-    return t ? static_cast<std::uint32_t>(TempLong) / t : 500000;
+    return t ? (static_cast<std::uint32_t>(TempLong) + t / 2) / t : 500000;
   }
 
   const vqsng& song_;

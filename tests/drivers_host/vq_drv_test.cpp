@@ -197,6 +197,35 @@ TEST_F(DriverHost, OpenDriverResults) {
   EXPECT_TRUE(NullDriverInPlace());
 }
 
+// A driver file named like the program would read and rewrite the
+// program's own SEQDECK.CFG as its settings file: it is never loaded, in any
+// spelling, and none of its code runs.
+TEST_F(DriverHost, ADriverNamedLikeTheProgramIsNeverLoaded) {
+  fs::copy_file(fs::path(SEQDECK_TEST_DRIVER_DIR) / "tdmarked.drv", dir_.path() / "seqdeck.drv");
+  Install({"tdalpha"});
+  const std::string program_cfg = Lines({"[DRIVER]", "seqdeck", "[VOLUME]", "100"});
+  dir_.WriteFile("SEQDECK.CFG", program_cfg);
+
+  ReadDriverDir();
+  ASSERT_EQ(DriverList.size(), 2u);
+  EXPECT_EQ(DriverList[0].DosName, "tdalpha");
+  EXPECT_EQ(DriverList[1].DosName, "none");
+  EXPECT_EQ(DriverNum, 2);
+
+  for (const char* name : {"seqdeck", "SEQDECK", "SeqDeck"}) {
+    EXPECT_EQ(OpenDriver(name), DRVERR_NOT_FOUND) << name;
+    EXPECT_EQ(DriverName, "none") << name;
+    EXPECT_TRUE(NullDriverInPlace()) << name;
+    CloseDriver();
+  }
+  EXPECT_EQ(OpenConfiguredDriver("seqdeck", &InProc, 0), DriverStartResult::kDriverNotFound);
+  WriteDriverSettings("seqdeck");
+
+  EXPECT_EQ(std::getenv("SEQDECK_TESTDRV_MARKED_RAN"), nullptr) << "no code of seqdeck.drv ran";
+  EXPECT_EQ(ReadFile(dir_.path() / "SEQDECK.CFG"), program_cfg);
+  EXPECT_FALSE(fs::exists(dir_.path() / "seqdeck.cfg"));
+}
+
 class DriverHostSmallHeap : public DriverHost {
  protected:
   DriverHostSmallHeap() : DriverHost(4096) {}

@@ -25,6 +25,7 @@ struct Song {
   std::string file;
   int format = 0;
   double duration_s = 0;
+  double slowest_bpm = 120;
 };
 
 void PrintTo(const Song& song, std::ostream* os) { *os << song.file; }
@@ -50,7 +51,9 @@ std::vector<Song> CatalogSongs() {
       }
       return {};
     };
-    songs.push_back({col("file"), std::atoi(col("format").c_str()), std::atof(col("duration_s").c_str())});
+    const std::string bpm = col("bpm_range");  // "LOW-HIGH", empty without tempo events
+    songs.push_back({col("file"), std::atoi(col("format").c_str()), std::atof(col("duration_s").c_str()),
+                     bpm.empty() ? 120.0 : std::atof(bpm.c_str())});
   }
   return songs;
 }
@@ -123,9 +126,12 @@ TEST_P(FmEndToEnd, RendersTheWholeSongAudibly) {
   Wav wav;
   ASSERT_TRUE(ReadWav(wav_path, wav)) << wav_path;
   const double seconds = static_cast<double>(wav.samples.size()) / wav.channels / wav.rate;
-  // The sequencer's timer period is a whole number of PIT counts, so a long
-  // song drifts by up to a few hundred parts per million of its length.
-  const double drift = 0.0002 * song.duration_s;
+  // The song model keeps a tempo as whole ticks per second T (1.6 per beat
+  // per minute), rounded to nearest, so a song may play up to 1/(2T) fast or
+  // slow; the sequencer's timer period, a whole number of PIT counts, adds up
+  // to a few hundred parts per million.
+  const double slowest_t = 96.0 * song.slowest_bpm / 60.0;
+  const double drift = (0.0002 + 0.5 / slowest_t) * song.duration_s;
   EXPECT_GE(seconds, song.duration_s - 0.05 - drift);
   EXPECT_LE(seconds, song.duration_s + 0.05 + drift + 3.0) << "more than the release tails";
   // Loudness without the chip's DC offset, full scale 32767.

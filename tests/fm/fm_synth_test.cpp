@@ -264,8 +264,8 @@ TEST_F(FmSynthTest, GmAndVqResets) {
   const std::vector<int> vq_reset = {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
   for (const auto* reset : {&gm_on, &vq_reset}) {
     SCOPED_TRACE(reset == &gm_on ? "GM System On" : "VQ reset");
-    PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x13, 0x15, 0x01, 0x00, 0xF7});  // channel 3 drums
-    PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x19, 0x15, 0x00, 0x00, 0xF7});  // channel 9 normal
+    PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x14, 0x15, 0x01, 0x00, 0xF7});  // channel 3 drums
+    PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x10, 0x15, 0x00, 0x00, 0xF7});  // channel 9 normal
     PutBytes(synth, {0xC4, 6, 0xB4, 7, 90, 11, 50, 1, 40, 101, 0, 100, 0, 6, 12, 0xE4, 0, 96});
     PutBytes(synth, {0x94, 60, 100, 64, 100});
     ASSERT_EQ(VoicesInUse(), 2);
@@ -292,18 +292,38 @@ TEST_F(FmSynthTest, GmAndVqResets) {
 }
 
 TEST_F(FmSynthTest, RhythmPartParameterNamesChannelByBlock) {
+  // Block 0 is MIDI channel 10 (index 9), blocks 1..9 channels 1..9
+  // (indices 0..8), blocks A..F channels 11..16 (indices 10..15).
   struct Case {
     int block;
     int value;
     int channel;
     int drum;
   };
-  for (const Case& c : {Case{0x13, 2, 3, 1}, {0x13, 0, 3, 0}, {0x10, 1, 0, 1}, {0x1A, 1, 10, 1}, {0x19, 0, 9, 0}}) {
+  for (const Case& c : {Case{0x14, 0, 3, 0}, {0x14, 2, 3, 1}, {0x11, 1, 0, 1}, {0x11, 0, 0, 0}, {0x19, 1, 8, 1},
+                        {0x1A, 1, 10, 1}, {0x1F, 1, 15, 1}, {0x10, 0, 9, 0}, {0x10, 1, 9, 1}}) {
     PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, c.block, 0x15, c.value, 0x00, 0xF7});
     EXPECT_EQ(synth.Channel(c.channel).DrumChannel, c.drum) << std::hex << c.block;
   }
+  for (int ch = 0; ch < fm::kChannelCount; ++ch) {
+    EXPECT_EQ(synth.Channel(ch).DrumChannel, ch == 3 || ch == 8 || ch == 9 || ch == 10 || ch == 15) << ch;
+  }
+}
+
+TEST_F(FmSynthTest, UsualRhythmSetupKeepsMidiChannel10TheDrums) {
+  // "Part 10 uses drum map 1, part 9 is normal", as songs send it.
+  PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x10, 0x15, 0x01, 0x1A, 0xF7});
+  PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x19, 0x15, 0x00, 0x12, 0xF7});
+  for (int ch = 0; ch < fm::kChannelCount; ++ch) EXPECT_EQ(synth.Channel(ch).DrumChannel, ch == 9) << ch;
+  PutBytes(synth, {0xC0, 48, 0x90, 36, 100, 0x99, 36, 100});
+  EXPECT_EQ(synth.VoiceEntry(0).Patch, 48) << "channel 1 melodic";
+  EXPECT_EQ(synth.VoiceState(0).PatchRef, &fm::PatchTable[48]);
+  EXPECT_EQ(synth.VoiceState(1).PatchRef, &fm::PatchTable[fm::DrumBase + 0]) << "channel 10 drums";
+}
+
+TEST_F(FmSynthTest, DrumChannelSetByTheRhythmPartPlaysDrums) {
   // A drum channel plays drum sounds from its key; the flag is taken with the status byte.
-  PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x13, 0x15, 0x01, 0x00, 0xF7});
+  PutBytes(synth, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x14, 0x15, 0x01, 0x00, 0xF7});
   PutBytes(synth, {0x93, 36, 100, 39, 100});
   EXPECT_EQ(synth.VoiceEntry(0).Patch, 0);
   EXPECT_EQ(VoicesInUse(), 1) << "key 39 has no drum sound";

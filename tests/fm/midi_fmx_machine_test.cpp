@@ -3,6 +3,7 @@
 // its settings file holds the port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -115,6 +116,33 @@ TEST_F(MidiFmxOnMachine, PortFromTheSettingsFile) {
   drivers::MIDI_Close();
   drivers::CloseDriver();
   EXPECT_EQ(ReadFile(dir_.path() / "midi_fmx.cfg"), "[PORT]\r\n576\r\n");
+}
+
+// Hostile settings files: a port outside the choices (32 is the interrupt
+// controller's), a negative, a huge or a non-numeric value. The driver plays
+// the chip at 220h, leaves the interrupt controller alone and writes its
+// default back.
+TEST_F(MidiFmxOnMachine, HostilePortValuesFallBackTo220h) {
+  ASSERT_NE(opl_, nullptr);
+  for (const char* value : {"32", "33", "546", "65535", "-544", "70000", "OPL3", "0x240"}) {
+    SCOPED_TRACE(value);
+    dir_.WriteFile("midi_fmx.cfg", std::string("[PORT]\r\n") + value + "\r\n");
+    ASSERT_EQ(drivers::OpenDriver("midi_fmx"), DRVERR_OK);
+    const std::uint8_t mask = machine_.ports().In(0x21);
+    drivers::MIDI_Open(nullptr, 0);
+    sink_->writes.clear();
+    Put({0x90, 60, 100});
+    machine_.WaitUntil(machine_.Now() + pc::MsToNs(20));
+    const bool note_on = std::any_of(sink_->writes.begin(), sink_->writes.end(), [](const Write& w) {
+      return w.reg >= 0xB0 && w.reg <= 0xB8 && (w.value & 0x20) != 0;
+    });
+    EXPECT_TRUE(note_on) << "the note reached the chip at 220h";
+    EXPECT_EQ(machine_.ports().In(0x21), mask);
+    Put({0x80, 60, 0});
+    drivers::MIDI_Close();
+    drivers::CloseDriver();
+    EXPECT_EQ(ReadFile(dir_.path() / "midi_fmx.cfg"), "[PORT]\r\n544\r\n");
+  }
 }
 
 }  // namespace

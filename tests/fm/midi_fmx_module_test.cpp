@@ -172,10 +172,12 @@ TEST_F(MidiFmxModule, SettingsPairAndPortRadios) {
   EXPECT_EQ(RadioStatuses(), (std::vector<int>{1, 1, 0, 1}));
   image_->MIDI_ReadConfig(CONFIG_FIRST, any_key, 0x388);
   image_->MIDI_InitResource();
-  EXPECT_EQ(RadioStatuses(), (std::vector<int>{1, 1, 1, 1})) << "a port outside the choices shows no radio";
+  EXPECT_EQ(RadioStatuses(), (std::vector<int>{0, 1, 1, 1})) << "a port outside the choices falls back to 220";
 
   // The user picks 240: the toolkit has updated the statuses, then runs the routine.
-  GadgetType* radio1 = image_->MIDI_GetDevCaps()->Res_Gadgets->NextGadget;
+  GadgetType* radio0 = image_->MIDI_GetDevCaps()->Res_Gadgets;
+  GadgetType* radio1 = radio0->NextGadget;
+  static_cast<ThreeStateInfoType*>(radio0->GadgetInfo)->Status = 1;
   static_cast<ThreeStateInfoType*>(radio1->GadgetInfo)->Status = 0;
   radio1->UserData();
   image_->MIDI_WriteConfig(CONFIG_FIRST, &key, &value);
@@ -190,6 +192,33 @@ TEST_F(MidiFmxModule, SettingsPairAndPortRadios) {
   SetUp();
   image_->MIDI_WriteConfig(CONFIG_FIRST, &key, &value);
   EXPECT_EQ(value, 0x220);
+}
+
+// A port outside the requester's choices would send the chip's register
+// writes to whatever answers there (32 is the interrupt controller): the
+// driver plays at its default port 220h instead.
+TEST_F(MidiFmxModule, APortOutsideTheChoicesFallsBackToTheDefault) {
+  const std::uint8_t any_key[] = {6, '[', 'P', 'O', 'R', 'T', ']'};
+  for (const std::uint16_t port : {0x0000, 0x0020, 0x0221, 0x0388, 0x2E0, 0xFFFF}) {
+    SCOPED_TRACE(port);
+    image_->MIDI_ReadConfig(CONFIG_FIRST, any_key, 0x260);
+    image_->MIDI_ReadConfig(CONFIG_FIRST, any_key, port);
+    const std::uint8_t* key = nullptr;
+    std::uint16_t value = 0;
+    image_->MIDI_WriteConfig(CONFIG_FIRST, &key, &value);
+    EXPECT_EQ(value, 0x220);
+    recorder_ = Recorder{};
+    image_->MIDI_Open(nullptr, 0);
+    Put({0x90, 60, 100});
+    bool key_on = false;
+    for (int bank = 0; bank < 2; ++bank) {
+      for (int reg = 0xB0; reg <= 0xB8; ++reg) key_on = key_on || (recorder_.regs[bank][reg] & 0x20) != 0;
+    }
+    EXPECT_TRUE(key_on) << "the note reached the chip at 220h";
+    Put({0x80, 60, 0});
+    image_->MIDI_Close();
+    EXPECT_EQ(recorder_.port_writes_outside, 0);
+  }
 }
 
 TEST_F(MidiFmxModule, OpenPlayClose) {

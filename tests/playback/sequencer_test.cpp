@@ -88,14 +88,15 @@ TEST_F(Sequencer, FixedTempoKeepsTheRateButSongTempoStillCounts) {
 }
 
 TEST_F(Sequencer, VerySlowTempoGivesAPeriodAboveSixteenBits) {
-  // 7.5 s per quarter note (8 beats per minute): T = 12 ticks per second.
-  Bytes events{0x00, 0xFF, 0x51, 0x03, 0x72, 0x70, 0xE0, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40};
+  // 8 s per quarter note (7.5 beats per minute): T = 12 ticks per second,
+  // a period of 1193180 / 12 = 99431.67, to the nearest count 99432.
+  Bytes events{0x00, 0xFF, 0x51, 0x03, 0x7A, 0x12, 0x00, 0x00, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x40};
   LoadSong("slow.mid", MidiFile(events));
   playback::Play();
   RunMainLoop(500);
   ASSERT_TRUE(playback::PLAYING);
-  EXPECT_EQ(song::Calc, 1193180u / 12);
-  EXPECT_EQ(playback::Tm_Slot(playback::MusicID).Speed, 1193180u / 12);
+  EXPECT_EQ(song::Calc, 99432u);
+  EXPECT_EQ(playback::Tm_Slot(playback::MusicID).Speed, 99432u);
   RunMainLoop(8500);  // the quarter note lasts 8 s at 12 ticks per second
   EXPECT_FALSE(playback::PLAYING);
 }

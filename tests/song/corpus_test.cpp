@@ -56,8 +56,9 @@ std::uint8_t ExpectedCode(const Entry& e) {
 }
 
 // Bounds of the true length that the stored ticks and integer tempos allow:
-// a stored T stands for any tempo between 96000000/(T+1) and 96000000/T µs
-// per quarter, and the last event may sit up to one tick early.
+// a stored T, rounded to nearest, stands for any tempo between
+// 96000000/(T+1/2) and 96000000/(T-1/2) µs per quarter, and the last event
+// may sit up to one tick early.
 struct Bounds {
   double low_us = 0, high_us = 0, last_tick_us = 0;
 };
@@ -72,8 +73,8 @@ Bounds TempoMapBounds(const song::vqsng& s) {
     const double ticks = static_cast<double>(e.at - last);
     last = e.at;
     if (any_tempo && t == 0) continue;
-    b.low_us += ticks * 1e6 / (t + 1);
-    b.high_us += ticks * 1e6 / t;
+    b.low_us += ticks * 1e6 / (t + 0.5);
+    b.high_us += ticks * 1e6 / (t - 0.5);
     if (e.status == song::VQ_TEMPO) t = (e.d0 << 8) | e.d1;
   }
   b.last_tick_us = 1e6 / t;

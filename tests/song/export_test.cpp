@@ -278,6 +278,29 @@ TEST_F(ExportTest, TempoLockWritesOneTempo) {
   song::TempoAllow = true;
 }
 
+TEST_F(ExportTest, TempoGoesOutAsItCameIn) {
+  // The first tempo passes through the player's timer period, later ones
+  // are written from T directly; both round to nearest, so common tempos
+  // come back exactly: 90 beats per minute is T 144, period 8286 counts.
+  struct Case {
+    std::uint32_t first_q, later_q;
+  } cases[] = {{666667, 631579}, {500000, 1000000}, {631579, 666667}, {600000, 750000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first_q);
+    ASSERT_EQ(Load(Smf(0, 96,
+                       {Trk().TempoUs(0, c.first_q).Ev(0, {0x90, 60, 100}).TempoUs(96, c.later_q).Ev(96, {0x90, 60, 0}).End()})),
+              song::IS_OK);
+    song::AllowChanges();
+    const std::vector<FileEvent> tempo = Select(Save(0).track[0], 0xFF, 0x51);
+    ASSERT_EQ(tempo.size(), 2u);
+    auto q_of = [](const FileEvent& e) {
+      return static_cast<std::uint32_t>(e.bytes[2] << 16 | e.bytes[3] << 8 | e.bytes[4]);
+    };
+    EXPECT_EQ(q_of(tempo[0]), c.first_q);
+    EXPECT_EQ(q_of(tempo[1]), c.later_q);
+  }
+}
+
 TEST_F(ExportTest, MutedChannelIsLeftOut) {
   LoadSong();
   song::OMS[3] = song::OMS_MUTE;

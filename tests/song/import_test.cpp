@@ -115,6 +115,32 @@ TEST_F(SongTest, LengthFollowsTheTempoMap) {
   for (const Stamped& e : TrackEvents(*song::Song)) EXPECT_NE(e.status, VQ_TEMPO);
 }
 
+TEST_F(SongTest, TempoIsTheNearestWholeTicksPerSecond) {
+  // T = 96000000 / Q to the nearest whole number, at most 65535.
+  struct Case {
+    std::uint32_t q;
+    int t;
+  } cases[] = {
+      {500000, 192},   // 120 beats per minute, exact
+      {666667, 144},   // 90: 143.99993, rounded down it would be 143
+      {631579, 152},   // 95: 151.99996
+      {576923, 166},   // 104: 166.40 stays below
+      {668988, 144},   // 143.5003 goes up
+      {668990, 143},   // 143.49996 stays
+      {7500000, 13},   // 12.8
+      {1465, 65529},   // 65529.01
+      {1, 65535},      // far too fast: the fastest the model holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.q);
+    ASSERT_EQ(Load(Smf(0, 96, {Trk().TempoUs(0, c.q).Ev(0, {0x90, 60, 1}).End(96)})), song::IS_OK);
+    int tempo = -1;
+    for (const Stamped& e : TrackEvents(*song::Song))
+      if (e.status == VQ_TEMPO) tempo = (e.d0 << 8) | e.d1;
+    EXPECT_EQ(tempo, c.t);
+  }
+}
+
 TEST_F(SongTest, LongGapsAreCarriedByDummyEvents) {
   struct Case {
     std::uint32_t gap;

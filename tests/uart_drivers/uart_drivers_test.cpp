@@ -291,6 +291,105 @@ TEST(Settings, DefaultsWrittenAtTheScan) {
   }
 }
 
+// Hostile settings files. A value the driver takes must be one its settings
+// requester offers; any other falls back to the setting's default. A value
+// that is no 16-bit number ends the reading, and the pairs before it stay
+// applied. The open then hooks exactly one interrupt line, the one in force.
+struct HostileCase {
+  const char* what;
+  const char* driver;
+  std::vector<const char*> values;  // the file's values, under the driver's keys
+  std::vector<const char*> kept;    // the values in force, written at the unload
+  int line;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.what; }
+
+// The driver's pairs with these values; values beyond its keys get "[EXTRA]".
+std::string SettingsFile(const std::string& driver, const std::vector<const char*>& values) {
+  std::vector<const char*> keys{"[MIDI PORT]", "[INTERRUPT]", "[SYNTHESIZER TYPE]"};
+  if (driver == "midi_com") keys = {"[SERIAL PORT]", "[SYNTHESIZER TYPE]"};
+  if (driver == "midi_wvc" || driver == "midi_lkn" || driver == "midi_lkc") keys.pop_back();
+  std::string out;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += std::string(i < keys.size() ? keys[i] : "[EXTRA]") + "\r\n" + values[i] + "\r\n";
+  }
+  return out;
+}
+
+class HostileSettings : public ::testing::TestWithParam<HostileCase> {};
+
+TEST_P(HostileSettings, ValuesOutsideTheChoicesFallBackToTheDefault) {
+  const HostileCase& c = GetParam();
+  Rig rig(Card(true));
+  rig.WriteCfg(c.driver, SettingsFile(c.driver, c.values));
+  ASSERT_EQ(drivers::OpenDriver(c.driver), DRVERR_OK);
+  pc::PortBus& ports = rig.machine().ports();
+  const std::uint8_t master = ports.In(0x21), slave = ports.In(0xA1);
+  std::vector<void (*)(void*)> before;
+  for (int n = 0; n < 256; ++n) before.push_back(rig.machine().vectors().Get(static_cast<std::uint8_t>(n)).routine);
+
+  drivers::MIDI_Open(&InProc, 0);
+  std::vector<int> changed;
+  for (int n = 0; n < 256; ++n) {
+    if (rig.machine().vectors().Get(static_cast<std::uint8_t>(n)).routine != before[static_cast<std::size_t>(n)]) {
+      changed.push_back(n);
+    }
+  }
+  const int vector = c.line <= 7 ? 8 + c.line : 0x70 + c.line - 8;
+  EXPECT_EQ(changed, std::vector<int>{vector});
+  if (c.line <= 7) {
+    EXPECT_EQ(ports.In(0x21), master & ~(1 << c.line));
+    EXPECT_EQ(ports.In(0xA1), slave);
+  } else {
+    EXPECT_EQ(ports.In(0x21), master & ~0x04);
+    EXPECT_EQ(ports.In(0xA1), slave & ~(1 << (c.line - 8)));
+  }
+  drivers::MIDI_Close();
+  drivers::CloseDriver();
+  EXPECT_EQ(ReadFile(rig.Cfg(c.driver)), SettingsFile(c.driver, c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drivers, HostileSettings,
+    ::testing::Values(
+        // Port cards: port 816, interrupt 5, synthesizer type 1 by default.
+        HostileCase{"ipx_irq100", "midi_ipx", {"816", "100", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"ipx_irq200", "midi_ipx", {"816", "200", "1"}, {"816", "5", "1"}, 5},
+        HostileCase{"ipx_irq0", "midi_ipx", {"816", "0", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"pgb_irq12", "midi_pgb", {"816", "12", "2"}, {"816", "5", "2"}, 5},
+        HostileCase{"tcd_port32", "midi_tcd", {"32", "7", "2"}, {"816", "7", "2"}, 7},
+        HostileCase{"ipx_port817", "midi_ipx", {"817", "10", "1"}, {"816", "10", "1"}, 10},
+        HostileCase{"pdu_port65535", "midi_pdu", {"65535", "7", "1"}, {"816", "7", "1"}, 7},
+        HostileCase{"ipx_mode0", "midi_ipx", {"768", "7", "0"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_mode258", "midi_ipx", {"768", "7", "258"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_extra_pair", "midi_ipx", {"768", "7", "2", "9"}, {"768", "7", "1"}, 7},
+        HostileCase{"ipx_port_negative", "midi_ipx", {"-1", "7", "2"}, {"816", "5", "1"}, 5},
+        HostileCase{"ipx_irq_huge", "midi_ipx", {"768", "70000", "2"}, {"768", "5", "1"}, 5},
+        HostileCase{"ipx_irq_text", "midi_ipx", {"768", "five", "2"}, {"768", "5", "1"}, 5},
+        HostileCase{"ipx_mode_text", "midi_ipx", {"768", "10", "GM"}, {"768", "10", "1"}, 10},
+        HostileCase{"ipx_mode_huge", "midi_ipx", {"768", "10", "99999999999"}, {"768", "10", "1"}, 10},
+        // Wavecard: port 816, interrupt 9; its choices differ from the others'.
+        HostileCase{"wvc_irq2", "midi_wvc", {"816", "2"}, {"816", "9"}, 9},
+        HostileCase{"wvc_irq100", "midi_wvc", {"816", "100"}, {"816", "9"}, 9},
+        HostileCase{"wvc_port768", "midi_wvc", {"768", "11"}, {"816", "11"}, 11},
+        HostileCase{"wvc_extra_pair", "midi_wvc", {"800", "11", "1"}, {"800", "9"}, 9},
+        HostileCase{"wvc_port_negative", "midi_wvc", {"-816", "11"}, {"816", "9"}, 9},
+        // GM emulation: port 816, interrupt 5.
+        HostileCase{"lkn_irq100", "midi_lkn", {"816", "100"}, {"816", "5"}, 5},
+        HostileCase{"lkc_port544", "midi_lkc", {"544", "7"}, {"816", "7"}, 7},
+        HostileCase{"lkn_irq_negative", "midi_lkn", {"768", "-5"}, {"768", "5"}, 5},
+        HostileCase{"lkc_port_text", "midi_lkc", {"0x330", "7"}, {"816", "5"}, 5},
+        // Serial: port 760 (line 3), synthesizer type 2.
+        HostileCase{"com_port1017", "midi_com", {"1017", "1"}, {"760", "1"}, 3},
+        HostileCase{"com_port0", "midi_com", {"0", "1"}, {"760", "1"}, 3},
+        HostileCase{"com_mode0", "midi_com", {"1016", "0"}, {"1016", "2"}, 4},
+        HostileCase{"com_mode513", "midi_com", {"1000", "513"}, {"1000", "2"}, 4},
+        HostileCase{"com_port_text", "midi_com", {"COM1", "1"}, {"760", "2"}, 3},
+        HostileCase{"com_mode_huge", "midi_com", {"1016", "65536"}, {"1016", "2"}, 4},
+        HostileCase{"com_mode_negative", "midi_com", {"744", "-2"}, {"744", "2"}, 3}),
+    [](const auto& p) { return std::string(p.param.what); });
+
 struct MouseCase {
   const char* driver;
   int mouse_irq;

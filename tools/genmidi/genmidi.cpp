@@ -129,6 +129,31 @@ const std::vector<ProgramMotion> kProgramMotion = {
 // and offsets move up by an octave here.
 constexpr int kBankOctave = 12;
 
+// Semitones added to each program's transpose, measured: `fmtune pitch`
+// renders every program through the OPL3 emulator at notes 36, 60 and 84
+// and finds its perceived fundamental; the median correction of the three
+// is taken, then checked again at note 60 after the change. The bank's
+// offsets were meant to undo a carrier multiplier of one half, but for some
+// patches they already made up for a doubled carrier (48) or a waveform
+// that halves the period (44). Programs without a clear pitch keep 0:
+// 9 and 106 (glockenspiel, shamisen: partials in steps of 7/2 of the note,
+// the heard period moves with the key), 96 (rain: a twelfth-spaced bell
+// whose period moves with the key), 31 (guitar harmonics: feedback noise),
+// 76 (blown bottle: partials at 6f +- f/2 and noise, a residue pitch),
+// 116..118 (drums that sweep down), 119..127 (effects: noise, sweeps, deep
+// vibrato). Music box (10) measured 4f at notes 60 and 84 and moves two
+// octaves, though once moved its period reads as 2f: listed with those.
+constexpr int kMeasuredTranspose[128] = {
+      0,   0,   0,   0,   0,  12,   0,   0,   0,   0, -24, -12,   0,   0,   0, -12,  // 0..15
+      0,   0,   0,   0,   0,   0, -12,   0,   0,   0,   0, -12,   0,   0,   0,   0,  // 16..31
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, -12,   0, -12,   0,  // 32..47
+    -12,   0, -12,   0,   0,   0,   0,  12,   0,   0,   0,   0,   0,   0,   0,   0,  // 48..63
+      0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0, -12,   0,  // 64..79
+      0,   0,   0,   0,  12,  12,  12,   0,   0,   0,   0,   0,   0,   0,   0,   0,  // 80..95
+      0,   0,   0,   0,   0,  12,  12,   0,   0,  12,   0,  12,  12,   0,   0,   0,  // 96..111
+      0, -12,  12,  12,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,  // 112..127
+};
+
 // The bank's first voice in the driver's record layout.
 Record Convert(const std::uint8_t* in, std::optional<int> note_override) {
   const std::uint8_t* v = in + 4;
@@ -190,6 +215,7 @@ int main(int argc, char** argv) {
   std::array<std::string, kPatches> names{};
   for (int p = 0; p < 128; ++p) {
     table[p] = Convert(instrument(p), {});
+    table[p][11] = static_cast<std::uint8_t>(table[p][11] + kMeasuredTranspose[p]);
     names[p] = name(p);
   }
   for (const ProgramMotion& m : kProgramMotion) {

@@ -15,6 +15,14 @@ int ChipChannelOf(int v) { return v % 9; }
 
 std::uint16_t PitchAt(int note) { return PitchTable[std::clamp(note, 0, kNoteCount - 1)]; }
 
+// Sound modules number their parts from the drum part: block 0 is MIDI
+// channel 10, blocks 1..9 are channels 1..9, blocks A..F channels 11..16.
+// Songs' set-up messages are written for that numbering.
+int PartChannel(int block) {
+  if (block == 0) return 9;
+  return block <= 9 ? block - 1 : block;
+}
+
 // Interrupts stay off for the whole message step, so the tick never sees half
 // of one.
 class InterruptsOffScope {
@@ -405,8 +413,7 @@ void FmSynth::SysEx() {
       for (ChannelType& c : channels_) c.DrumChannel = 0;
       channels_[9].DrumChannel = 1;
     } else if ((d[5] & 0x10) != 0 && d[6] == 0x15) {
-      // Use-for-rhythm-part of block x: channel index x, as the song importer reads it.
-      channels_[d[5] & 0x0F].DrumChannel = d[7] != 0 ? 1 : 0;
+      channels_[PartChannel(d[5] & 0x0F)].DrumChannel = d[7] != 0 ? 1 : 0;
     }
   } else if (length >= 2 && d[0] == 0x7E && d[1] == 0x7F) {
     GmReset();

@@ -2,6 +2,7 @@
 // fm_synth; this file is the contract with the host: image record, entry
 // points, the settings pair and the settings requester's records.
 #include "drivers/abi/qtdr_driver.h"
+#include "drivers/abi/qtdr_settings.h"
 #include "drivers/fm/fm_synth.h"
 
 namespace {
@@ -32,6 +33,7 @@ bool driver_open_ = false;
 std::uint8_t timer_slot_ = 0;
 
 constexpr std::uint8_t kPortKey[] = {6, '[', 'P', 'O', 'R', 'T', ']'};
+constexpr QtdrSettingType kPortSetting{fm::kPortChoices.data(), fm::kPortChoices.size(), fm::kDefaultPortBase};
 
 // Settings requester. Radio pictures: bitmap 15, row 21, 16 bytes wide;
 // chosen (Status 0) shows the gadget's own pair, not chosen the info pair.
@@ -98,7 +100,9 @@ void TickProc() { synth_.Tick(); }
 CapsType* GetDevCaps() { return &image_.Caps; }
 ErrorType* GetError() { return nullptr; }
 
-void ReadConfig(uint16_t first, const uint8_t* /*key*/, uint16_t value) { synth_.ReadConfig(first == CONFIG_FIRST, value); }
+void ReadConfig(uint16_t first, const uint8_t* /*key*/, uint16_t value) {
+  synth_.ReadConfig(first == CONFIG_FIRST, QtdrCheckSetting(&kPortSetting, value));
+}
 
 uint8_t WriteConfig(uint16_t /*first*/, const uint8_t** key, uint16_t* value) {
   *key = kPortKey;

@@ -271,13 +271,25 @@ bool PlainBaseName(const std::string& name) {
   });
 }
 
+// A driver named like the program would keep its settings in the program's
+// own configuration file.
+bool ProgramOwnName(const std::string& name) {
+  static constexpr char kProgramName[] = "seqdeck";
+  if (name.size() != sizeof kProgramName - 1) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+    if (c != kProgramName[i]) return false;
+  }
+  return true;
+}
+
 std::uint8_t LoadDriver(const std::string& name) {
   pc::Machine& machine = *state.machine;
   // Callers unload the previous driver first; one left loaded would leak its
   // block and be unmapped under its own registrations.
   if (DriverImage != nullptr) CloseDriver();
   DriverName = name.substr(0, kMaxDriverName);
-  if (!PlainBaseName(name)) {
+  if (!PlainBaseName(name) || ProgramOwnName(name)) {
     DriverName = "none";
     return DRVERR_NOT_FOUND;
   }
@@ -370,7 +382,7 @@ void CloseDriver() {
 }
 
 void ReadDriverSettings(const std::string& name) {
-  if (state.machine == nullptr) return;
+  if (state.machine == nullptr || ProgramOwnName(name)) return;
   playback::TimerStopped stopped;
   pc::TextFile file(state.machine->dos());
   if (file.OpenRead(FilePath(name, ".cfg")) != 0) return;
@@ -387,7 +399,7 @@ void ReadDriverSettings(const std::string& name) {
 }
 
 void WriteDriverSettings(const std::string& name) {
-  if (name == "none" || state.machine == nullptr) return;
+  if (name == "none" || ProgramOwnName(name) || state.machine == nullptr) return;
   playback::TimerStopped stopped;
   pc::TextFile file(state.machine->dos());
   if (file.Create(FilePath(name, ".cfg")) != 0) return;

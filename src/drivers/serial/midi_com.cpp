@@ -3,6 +3,7 @@
 // one byte per interrupt of the port's UART.
 #include <utility>
 
+#include "drivers/abi/qtdr_settings.h"
 #include "drivers/uart/uart_core.h"
 
 namespace {
@@ -11,6 +12,9 @@ using uart::Cli;
 
 constexpr std::uint16_t kPorts[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
 constexpr std::uint16_t kPortHelp[4] = {174, 175, 176, 177};
+constexpr std::uint16_t kDefaultPort = 0x2F8;
+constexpr QtdrSettingType kPortSetting{kPorts, 4, kDefaultPort};
+constexpr QtdrSettingType kSynthSetting{uart::kModeChoices, uart::kModeChoiceCount, MIDI_GM};
 constexpr std::uint8_t kLsrThrEmpty = 0x20;
 enum : std::uint16_t { kData = 0, kIer = 1, kIir = 2, kLcr = 3, kMcr = 4, kLsr = 5 };
 
@@ -20,10 +24,10 @@ constexpr std::uint8_t kSynthKey[] = {18,  '[', 'S', 'Y', 'N', 'T', 'H', 'E', 'S
 
 DriverImageType image_{};
 uart::Pc pc_(image_);
-uart::OutQueue queue_(pc_, 0x2F8, 0x2F8 + kLsr, kLsrThrEmpty, kLsrThrEmpty);
+uart::OutQueue queue_(pc_, kDefaultPort, kDefaultPort + kLsr, kLsrThrEmpty, kLsrThrEmpty);
 uart::InputParser parser_;
 uart::IrqHook irq_;
-std::uint16_t PortBase = 0x2F8;
+std::uint16_t PortBase = kDefaultPort;
 bool open_ = false;
 ErrorType* pending_error_ = nullptr;  // never set: nothing is checked
 
@@ -85,9 +89,9 @@ ErrorType* GetError() { return std::exchange(pending_error_, nullptr); }
 
 void ReadConfig(std::uint16_t first, const std::uint8_t*, std::uint16_t value) {
   if (first == CONFIG_FIRST) {
-    PortBase = value;
+    PortBase = QtdrCheckSetting(&kPortSetting, value);
   } else {
-    image_.Caps.Mode = static_cast<std::uint8_t>(value & 0xFF);
+    image_.Caps.Mode = static_cast<std::uint8_t>(QtdrCheckSetting(&kSynthSetting, value));
   }
 }
 
@@ -183,7 +187,7 @@ DriverImageType* MakeImage() {
   caps.NumCh = 16;
   caps.NumPoly = 29;
   caps.IO = 3;
-  caps.Mode = MIDI_GM;
+  caps.Mode = static_cast<std::uint8_t>(kSynthSetting.Default);
   caps.Rights = "MIDI over a serial port at 38,400 bit/s; SEQDECK driver, freely redistributable.";
   caps.Name = "Serial (Orna-xx)";
   caps.Description = "MIDI GM/VQ In-Out Driver, for Veltrac Serial Synthesizers (Orna-xx).";

@@ -34,6 +34,9 @@ constexpr std::int64_t kStatusTimeoutNs = 20'000'000;
 constexpr std::uint32_t kProbePolls = 20000;
 constexpr std::int64_t kProbeTimeoutNs = 20'000'000;
 constexpr std::int64_t kStalledDrainNs = 100'000'000;
+// The synthesizer-type radios: VQ and GM.
+constexpr std::uint16_t kModeChoices[] = {MIDI_VQ, MIDI_GM};
+constexpr std::uint16_t kModeChoiceCount = 2;
 
 // The host's PC services through the image record.
 class Pc {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "drivers/abi/qtdr_settings.h"
 #include "drivers/uart/uart_core.h"
 
 namespace uart {
@@ -49,7 +50,7 @@ struct UartVariant {
   std::uint16_t ports[kPortChoices];
   const char* port_labels[kPortChoices];
   int irq_count;
-  std::uint8_t irqs[kMaxIrqChoices];
+  std::uint16_t irqs[kMaxIrqChoices];
   const char* irq_labels[kMaxIrqChoices];
   std::uint16_t port_default;
   std::uint8_t irq_default;
@@ -68,6 +69,9 @@ class UartDriver {
     g_uart = this;
     PortBase = v.port_default;
     PortIrq = v.irq_default;
+    settings_[kPortSetting] = QtdrSettingType{v.ports, kPortChoices, v.port_default};
+    settings_[kIrqSetting] = QtdrSettingType{v.irqs, static_cast<std::uint16_t>(v.irq_count), v.irq_default};
+    settings_[kSynthSetting] = QtdrSettingType{kModeChoices, kModeChoiceCount, v.mode};
     BuildImage();
   }
   UartDriver(const UartDriver&) = delete;
@@ -147,13 +151,13 @@ class UartDriver {
 
   void ReadConfig(std::uint16_t first, std::uint16_t value) {
     if (first == CONFIG_FIRST) {
-      PortBase = value;
+      PortBase = QtdrCheckSetting(&settings_[kPortSetting], value);
       config_index_ = 0;
     } else if (!v_.synth_type || config_index_ == 0) {
-      PortIrq = value;
+      PortIrq = QtdrCheckSetting(&settings_[kIrqSetting], value);
       config_index_ = 1;
     } else {
-      image_.Caps.Mode = static_cast<std::uint8_t>(value & 0xFF);
+      image_.Caps.Mode = static_cast<std::uint8_t>(QtdrCheckSetting(&settings_[kSynthSetting], value));
     }
   }
 
@@ -233,6 +237,8 @@ class UartDriver {
   bool is_open() const { return open_; }
 
  private:
+  enum { kPortSetting, kIrqSetting, kSynthSetting, kSettingCount };
+
   static constexpr std::uint8_t kPortKey[] = {11, '[', 'M', 'I', 'D', 'I', ' ', 'P', 'O', 'R', 'T', ']'};
   static constexpr std::uint8_t kIrqKey[] = {11, '[', 'I', 'N', 'T', 'E', 'R', 'R', 'U', 'P', 'T', ']'};
   static constexpr std::uint8_t kSynthKey[] = {18,  '[', 'S', 'Y', 'N', 'T', 'H', 'E', 'S', 'I',
@@ -481,6 +487,7 @@ class UartDriver {
   volatile bool probe_flag_ = false;
   bool open_ = false;
   std::uint8_t config_index_ = 0;
+  QtdrSettingType settings_[kSettingCount]{};
   std::uint16_t saved_control_ = 0;
   ErrorType* pending_error_ = nullptr;
   GadgetType* port_radio_ = nullptr;
