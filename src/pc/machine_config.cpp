@@ -1,9 +1,11 @@
 #include "pc/machine_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -188,15 +190,40 @@ ConfigResult ParseMachineConfig(const std::string& text, const std::string& file
 }
 
 ConfigResult LoadMachineConfig(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto fail = [&](const std::string& problem) {
     ConfigResult result;
-    result.error = path + ": cannot be read";
+    result.error = path + ": " + problem;
     return result;
+  };
+  // Non-blocking, so that a pipe is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail("cannot be read");
+  struct stat info{};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string text;
+  bool read_failed = false;
+  if (regular && info.st_size <= static_cast<off_t>(kMaxMachineFileBytes)) {
+    // One byte more than allowed tells a file that grew meanwhile.
+    text.resize(kMaxMachineFileBytes + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        read_failed = n < 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseMachineConfig(text.str(), path);
+  ::close(fd);
+  if (!regular) return fail("not a regular file");
+  if (read_failed) return fail("cannot be read");
+  if (info.st_size > static_cast<off_t>(kMaxMachineFileBytes) || text.size() > kMaxMachineFileBytes) {
+    return fail("larger than " + std::to_string(kMaxMachineFileBytes >> 20) + " MB");
+  }
+  return ParseMachineConfig(text, path);
 }
 
 std::optional<std::string> DefaultMachineConfigPath() {

@@ -59,6 +59,10 @@ struct ConfigResult {
   std::string error;  // "FILE:LINE: key 'K': problem" when config is empty
 };
 
+// A machine file is a regular file of at most this size; anything else is
+// refused with one line, never read.
+constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
+
 ConfigResult ParseMachineConfig(const std::string& text, const std::string& file_name);
 ConfigResult LoadMachineConfig(const std::string& path);
 
