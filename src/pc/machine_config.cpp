@@ -120,6 +120,13 @@ const std::map<std::string, KeyParser>& KeyTable() {
            c.soundfont = v;
            return {};
          }},
+        {"fluidsynth.gain", [](MachineConfig& c, const std::string& v) -> std::string {
+           char* end = nullptr;
+           const double gain = std::strtod(v.c_str(), &end);
+           if (v.empty() || *end != '\0' || !(gain >= 0.0 && gain <= 10.0)) return "expected a number from 0 to 10";
+           c.fluidsynth_gain = gain;
+           return {};
+         }},
     };
     keys.merge(CardKeys("mpu401", [](MachineConfig& c) -> MidiCardConfig& { return c.mpu401; }));
     keys.merge(CardKeys("wavecard", [](MachineConfig& c) -> MidiCardConfig& { return c.wavecard; }));

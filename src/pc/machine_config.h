@@ -46,6 +46,9 @@ struct MachineConfig {
                                    ComPortConfig{}};
   std::string audio_device = "default";  // "none": no audio device
   std::string soundfont;                 // empty: the installed General MIDI soundfont
+  // The built-in synthesizer's output gain: the loudest demo songs peak a
+  // little below full scale (FluidSynth's own 0.2 clips some).
+  double fluidsynth_gain = 0.15;
 
   static MachineConfig Defaults();
 };

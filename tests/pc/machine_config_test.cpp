@@ -24,7 +24,7 @@ TEST(MachineConfig, EmptyFileGivesTheDefaultMachine) {
 TEST(MachineConfig, KeysAreRead) {
   const auto result = ParseMachineConfig(
       "# a comment\n[Machine]\nheap_kb = 256\ndisplay = ega-mono\n[mpu401]\nbase=0x300\nirq = 9\n"
-      "out = rtmidi:FLUID Synth\n[com2]\nconnect = serial:/dev/ttyUSB0\n[drives]\nb = /nowhere\n",
+      "out = rtmidi:FLUID Synth\n[com2]\nconnect = serial:/dev/ttyUSB0\n[drives]\nb = /nowhere\n[fluidsynth]\ngain = 0.35\n",
       "m.ini");
   ASSERT_TRUE(result.config) << result.error;
   const MachineConfig& c = *result.config;
@@ -35,6 +35,7 @@ TEST(MachineConfig, KeysAreRead) {
   EXPECT_EQ(c.mpu401.out, "rtmidi:FLUID Synth");
   EXPECT_EQ(c.com[1].connect, "serial:/dev/ttyUSB0");
   EXPECT_EQ(c.drives[1], "/nowhere");  // a floppy may be absent
+  EXPECT_DOUBLE_EQ(c.fluidsynth_gain, 0.35);
 }
 
 TEST(MachineConfig, MalformedFilesNameFileLineAndKey) {
@@ -51,6 +52,9 @@ TEST(MachineConfig, MalformedFilesNameFileLineAndKey) {
       {"[drives]\nd = /no/such/dir\n", "m.ini:2: key 'd': no such directory: /no/such/dir"},
       {"[opl3]\npresent = maybe\n", "m.ini:2: key 'present': expected yes or no"},
       {"[machine]\njust words\n", "m.ini:2: key 'just words': expected key = value"},
+      {"[fluidsynth]\ngain = 11\n", "m.ini:2: key 'gain': expected a number from 0 to 10"},
+      {"[fluidsynth]\ngain = 0.5x\n", "m.ini:2: key 'gain': expected a number from 0 to 10"},
+      {"[fluidsynth]\ngain = nan\n", "m.ini:2: key 'gain': expected a number from 0 to 10"},
   };
   for (const auto& c : cases) {
     const auto result = ParseMachineConfig(c.text, "m.ini");

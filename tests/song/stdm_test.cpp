@@ -140,7 +140,8 @@ TEST(StreamErrorTest, AFullDiskStopsTheExportWith230AndClosesTheFile) {
 }
 
 // The disk fills 188 bytes into the second block: the write stores part of
-// the block and then fails, which is a full disk all the same.
+// the block and then fails, which is a full disk all the same. A file that
+// failed to write never takes the name, and nothing is left beside it.
 TEST_F(SongTest, ADiskThatFillsInsideABlockIsAFullDisk) {
   song::STDM_NewSong("C:\\PART.MID");
   ASSERT_EQ(song::STDM_Error, 0);
@@ -152,7 +153,8 @@ TEST_F(SongTest, ADiskThatFillsInsideABlockIsAFullDisk) {
   }
   EXPECT_EQ(song::STDM_Error, song::STDM_FULL);
   EXPECT_EQ(song::STDM_TrackLen, 1024u);  // the third block was never begun
-  EXPECT_EQ(Read("PART.MID").size(), 700u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "PART.MID"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
   song::STDM_NewSong("C:\\PART.MID");  // the handle was given back
   EXPECT_EQ(song::STDM_Error, 0);
   song::STDM_NewClose();
