@@ -1,19 +1,40 @@
 #include "gui/desktop.h"
 
+#include <initializer_list>
+
 #include "gui/congraph.h"
+#include "gui/gadget_calls.h"
+#include "gui/gadget_input.h"
+#include "gui/help_line.h"
+#include "gui/layers.h"
 #include "gui/mouse.h"
-#include "pc/machine_config.h"
+#include "gui/msg_queue.h"
+#include "gui/requester.h"
+#include "gui/text_edit.h"
+#include "gui/window.h"
+#include "pc/machine.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
 
 namespace gui {
+
+DeskTopType DeskTop;
+
 namespace {
 
-bool desktop_open = false;
+// What the start reached, so that closing undoes exactly that: a run-time
+// error half-way through the start still gets its text mode back.
+struct OpenStages {
+  bool mouse = false;
+  bool graphics = false;
+  bool queues = false;
+  bool complete = false;
+};
+OpenStages stages;
 DesktopHooks hooks;
-constexpr std::uint8_t kDesktopColour = 9;
 
+// A negative number stands for an empty line.
 [[noreturn]] void Unusable(std::initializer_list<int> texts, bool wait_key) {
   pc::Console& console = shell::Pc().console();
   console.ClearScreen();
@@ -29,63 +50,85 @@ constexpr std::uint8_t kDesktopColour = 9;
   shell::Pc().process().Exit(3);
 }
 
-// Mouse messages have no gadgets to go to yet; a handled movement lets the
-// pointer unit queue the next one.
-void MouseEventStandIn(MsgPtrType msg) {
-  if (msg->LButton == 0) MouseMoveHandled();
-}
-
 }  // namespace
 
 void SetDesktopHooks(const DesktopHooks& desktop_hooks) { hooks = desktop_hooks; }
+const DesktopHooks& DeskTopHooks() { return hooks; }
+
+void SetFrontWindow(WindowType* window) {
+  pc::InterruptsOff off(shell::Pc().cpu());
+  DeskTop.FirstWindow = window;
+  DeskTop.FirstID = window ? window->ID : 0;
+}
+
+int FrontWindowID() { return DeskTop.FirstID != 0 ? DeskTop.FirstID : -1; }
 
 void OpenDeskTop(GadgetType* gadgets) {
-  (void)gadgets;
   song::SMF_MemError = false;
   pc::Machine& machine = shell::Pc();
   ConGraphAttach(machine);
+  if (machine.config().cpu == pc::CpuType::k8086) Unusable({kTextNo286, kTextNo286 + 1}, false);
   CheckMode();
-  if (ResMode == ResModeType::None || ResMode == ResModeType::EGAMono) Unusable({350, 351}, false);
-  if (!MouseInit(ScreenWide, ScreenHigh)) Unusable({352, 353, -1, 394, 395, 396}, true);
+  if (ResMode == ResModeType::None || ResMode == ResModeType::EGAMono) {
+    Unusable({kTextNoAdapter, kTextNoAdapter + 1}, false);
+  }
+  if (!MouseInit(ScreenWide, ScreenHigh)) Unusable({kTextNoMouse, kTextNoMouse + 1, -1, 394, 395, 396}, true);
+  stages.mouse = true;
   MakeBusy();
   Init640350();
+  stages.graphics = true;
   SetPalette(shell::CfgData.Palette);
+  stages.queues = true;
   CreateGFXQueue();
   CreateSysQueue(SysQueue);
-  DrawFillBox(0, 0, MaxX, ScreenHigh, kDesktopColour);
+  // The rightmost column keeps what the mode switch left there.
+  DrawFillBox(0, 0, MaxX, ScreenHigh, kDeskTopColour);
+  DeskTop = DeskTopType{};
+  DeskTop.Wide = ScreenWide;
+  DeskTop.High = ScreenHigh;
+  SetFrontWindow(nullptr);
+  DeskTop.FirstGadget = gadgets;
+  DeskTop.Flags = DT_ACTIVE;
+  DeskTop.Font = 1;
+  LastHelpText = kNoHelpText;
+  ForgetPressedGadget();
+  {
+    pc::InterruptsOff off(machine.cpu());
+    C_AutoShuffleTime = 0;
+    SetMouseWindowHooks({.first_window_id = &FrontWindowID});
+  }
   InstallKeybord();
-  MouseSetEventHandler(7, &MouseEventStandIn);
+  MouseSetEventHandler(7, &MouseEvent);
+  DrawDeskTopDecorations();
+  PrintGadgets(0, 0, gadgets, nullptr);
   if (hooks.start_application) hooks.start_application();
-  desktop_open = true;
+  stages.complete = true;
   MakeNotBusy();
 }
 
 void CloseDeskTop() {
-  if (!desktop_open) return;
-  MouseEnd();
-  DestroySysQueue(SysQueue);
-  DestroyGFXQueue();
-  RestoreOldMode();
-  desktop_open = false;
+  if (!stages.mouse && !stages.graphics && !stages.queues) return;
+  DeskTop.Flags &= DT_ACTIVE;
+  while (DeskTop.FirstRequester) CloseRequester();
+  while (DeskTop.FirstWindow) CloseWindow(DeskTop.FirstWindow);
+  if (stages.mouse) MouseEnd();
+  {
+    pc::InterruptsOff off(shell::Pc().cpu());
+    SetMouseWindowHooks({});
+  }
+  if (stages.queues) {
+    DestroySysQueue(SysQueue);
+    DestroyGFXQueue();
+  }
+  if (stages.graphics) RestoreOldMode();
+  stages = OpenStages{};
 }
 
-bool DeskTopOpen() { return desktop_open; }
+bool DeskTopOpen() { return stages.complete; }
 
-void WriteGadgetHelp(MsgPtrType msg) {
-  (void)msg;
-  PutGFXMsg(8, WriteGadgetHelp, GFX_DISPLAY);
-}
-
-void InstallKeybord() {
-  pc::Machine& machine = shell::Pc();
-  pc::InterruptsOff off(machine.cpu());
-  machine.bios().SetKeyBufferHead(machine.bios().KeyBufferTail());
-}
-
-
-void ResetDesktopState() {
-  desktop_open = false;
-  hooks = DesktopHooks{};
+void ResetDeskTopState() {
+  DeskTop = DeskTopType{};
+  stages = OpenStages{};
 }
 
 }  // namespace gui

@@ -137,8 +137,6 @@ namespace {
 MouseWindowHooks window_hooks;
 AutoShuffleHooks auto_shuffle_hooks;
 
-int FirstWindowID() { return window_hooks.first_window_id ? window_hooks.first_window_id() : -1; }
-
 bool AutoShuffleMayRun() { return auto_shuffle_hooks.may_run && auto_shuffle_hooks.may_run(); }
 
 pc::MouseDriver* Driver() {
@@ -149,6 +147,8 @@ pc::MouseDriver* Driver() {
 }  // namespace
 
 void SetMouseWindowHooks(const MouseWindowHooks& hooks) { window_hooks = hooks; }
+
+int MouseFirstWindowID() { return window_hooks.first_window_id ? window_hooks.first_window_id() : -1; }
 
 void SetAutoShuffleHooks(const AutoShuffleHooks& hooks) { auto_shuffle_hooks = hooks; }
 
@@ -360,7 +360,7 @@ void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     msg->Y = MouseY;
     msg->LButton = button;
     msg->Hold = Busy;
-    const int window = FirstWindowID();
+    const int window = MouseFirstWindowID();
     msg->ID = static_cast<std::uint8_t>(window < 0 ? 0 : window);
   };
   if (leftEvent != 0) {
@@ -387,7 +387,7 @@ void MouseTick() {
     LSecondClick = 1;
     LDoubleTime = 0;
   }
-  const bool mayCount = FirstWindowID() < 0 && !MouseHold && AutoShuffleMayRun();
+  const bool mayCount = MouseFirstWindowID() < 0 && !MouseHold && AutoShuffleMayRun();
   if (mayCount) {
     ++C_AutoShuffleTime;
     if (C_AutoShuffleTime == static_cast<std::uint32_t>(shell::AutoShuffleTime)) {

@@ -93,6 +93,8 @@ struct MouseWindowHooks {
   int (*first_window_id)() = nullptr;
 };
 void SetMouseWindowHooks(const MouseWindowHooks& hooks);
+// The installed hook's answer, -1 without one.
+int MouseFirstWindowID();
 
 // The tick counts C_AutoShuffleTime up to the configured AutoShuffleTime
 // while no window is open, no gadget is held and shuffle play answers that

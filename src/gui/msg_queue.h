@@ -23,9 +23,9 @@
 
 #include "drivers/abi/qtdr_gui.h"
 
-struct WindowType;
-
 namespace gui {
+
+struct WindowType;
 
 constexpr int MaxGFXNodes = 100;
 constexpr int MaxSysNodes = 20;

@@ -106,6 +106,14 @@ const std::map<std::string, KeyParser>& KeyTable() {
            c.display = it->second;
            return {};
          }},
+        {"machine.cpu", [](MachineConfig& c, const std::string& v) -> std::string {
+           static const std::map<std::string, CpuType> kinds{
+               {"8086", CpuType::k8086}, {"286", CpuType::k286}, {"386", CpuType::k386}};
+           const auto it = kinds.find(v);
+           if (it == kinds.end()) return "expected 8086, 286 or 386";
+           c.cpu = it->second;
+           return {};
+         }},
         {"machine.serial_ports", Number(0, 4, [](MachineConfig& c, long n) { c.bios_serial_ports = static_cast<int>(n); })},
         {"mouse.present", Flag([](MachineConfig& c, bool b) { c.mouse_present = b; })},
         {"mouse.irq", Number(0, 15, [](MachineConfig& c, long n) { c.mouse_irq = static_cast<int>(n); })},

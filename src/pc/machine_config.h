@@ -11,6 +11,8 @@
 namespace pc {
 
 enum class DisplayType { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kNone };
+// The processor the run time's processor test reports.
+enum class CpuType { k8086, k286, k386 };
 
 // What a MIDI OUT, MIDI IN or COM port is plugged into: "none",
 // "fluidsynth", "rtmidi:NAME-OR-NUMBER" or, for COM ports, "serial:DEVICE".
@@ -35,6 +37,7 @@ struct MachineConfig {
   std::array<std::string, 26> drives{};  // host directory per letter; empty = none
   std::size_t heap_bytes = 64u << 20;
   DisplayType display = DisplayType::kVgaColor;
+  CpuType cpu = CpuType::k386;
   bool mouse_present = true;
   int mouse_irq = 0;  // 0 = PS/2 port
   int bios_serial_ports = 2;

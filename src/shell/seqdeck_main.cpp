@@ -5,6 +5,7 @@
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
+#include "gui/help_line.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "playback/batch_play.h"
@@ -80,8 +81,9 @@ void SeqdeckMain(pc::Machine& machine) {
   ReadCFG();
   gui::OpenDeskTop(&app::BackGad);
   playback::ClearKlaver();
-  gui::PutGFXMsg(2, playback::UpDateVU, gui::GFX_DISPLAY);
-  gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
+  // Recurring jobs are kept work: one refused or evicted would end its chain.
+  gui::PutGFXMsg(2, playback::UpDateVU, gui::GFX_KEEP);
+  gui::PutGFXMsg(gui::kHelpJobSlice, gui::WriteGadgetHelp, gui::GFX_KEEP);
   With_Info = true;
   if (ConfigError != Ok) {
     app::HandleConfigError();

@@ -33,7 +33,7 @@ class ScreenHooks : public ::testing::Test {
   void TearDown() override {
     gui::ResetMouseState();
     gui::ResetMsgQueueState();
-    gui::ResetDesktopState();
+    gui::ResetDeskTopState();
     playback::ResetTransportState();
     gui::DestroySysQueue(gui::SysQueue);
     gui::DestroyGFXQueue();
