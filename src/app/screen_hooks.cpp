@@ -1,12 +1,15 @@
 #include "app/screen_hooks.h"
 
 #include "app/desktop_layers.h"
+#include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
 #include "gui/mouse.h"
+#include "gui/msg_queue.h"
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/machine.h"
@@ -45,18 +48,24 @@ void EndShuffleOnPress() {
 
 }  // namespace
 
-// The desktop's start-up, decorations, keyboard display and display freeze;
-// the driver requester's radios and close message; the transport buttons;
-// the end of shuffle play on a press. The readouts a repaint redraws join
-// with the screens that draw them.
+// The desktop's start-up, decorations, keyboard display and display freeze,
+// the memory message, the tick's auto-shuffle policy, the song configuration
+// applied on load, the driver requester's radios and close message, the
+// transport buttons and the end of shuffle play on a press. The time
+// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// selector and the readouts a repaint redraws join here with the screens
+// that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
                         .mixer_layer = &Mixer1_,
                         .clear_klaver = &playback::ClearKlaver,
                         .set_freeze = &SetFreeze});
+  gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
+  gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
+  playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::ScreenHooks.set_button = &SetTransportButton;
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 

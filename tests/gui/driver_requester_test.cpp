@@ -11,6 +11,7 @@
 #include "gadget_fixture.h"
 #include "pc/temp_dir.h"
 #include "playback/transport.h"
+#include "song/song.h"
 
 namespace gui {
 namespace {
@@ -41,7 +42,7 @@ class DriverRequester : public GadgetTest {
   }
   void TearDown() override {
     drivers::SetDriverRequesterHooks({});
-    playback::ScreenHooks = playback::TransportScreenHooks{};
+    playback::ResetTransportState();
     while (DeskTop.FirstRequester) CloseRequester();
     drivers::VqDrvDetach();
     GadgetTest::TearDown();
@@ -113,26 +114,24 @@ TEST_F(DriverRequester, TheOkButtonClosesTheRequesterThroughTheDriverCallback) {
   EXPECT_TRUE(DeskTop.Flags & DT_ACTIVE);
 }
 
+// Play without a song shows the play button released (the transport's own
+// rule); the application's hook draws that through ModifyGadget.
 TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
   CloseRequester();
-  ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 0};
-  GadgetType play{};
-  play.X = 549;
-  play.Y = 24;
-  play.Wide = 43;
-  play.Heigh = 22;
-  play.Flags = GAD_THREESTATE;
+  playback::ResetTransportState();
+  app::InstallScreenHooks();
+  ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 1};
+  GadgetType play = MakeGadget(549, 24, 43, 22, BoolGadget, GAD_THREESTATE, &pressedFaces);
   play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 6};
-  play.GadgetInfo = &pressedFaces;
   app::TransportGadgets[playback::PlayButton] = &play;
   PrintGadget(0, 0, &play, nullptr);
-  const Snapshot released = Snap();
-  playback::ScreenHooks.set_button(playback::PlayButton, false);
-  playback::ScreenHooks.set_button(playback::StopButton, true);  // no gadget in that slot
-  EXPECT_EQ(Changed(released, Snap()).size(), 0u);
-  playback::ScreenHooks.set_button(playback::PlayButton, true);
-  EXPECT_EQ(pressedFaces.Status, 1);
   EXPECT_EQ(BlockMismatches(549, 24, 43, 22, pressedFaces.GadgetRender), 0);
+  playback::Play();
+  EXPECT_EQ(pressedFaces.Status, 0);
+  EXPECT_EQ(BlockMismatches(549, 24, 43, 22, play.GadgetRender), 0);
+  const Snapshot released = Snap();
+  playback::Play();
+  EXPECT_EQ(Changed(released, Snap()).size(), 0u);
   app::TransportGadgets[playback::PlayButton] = nullptr;
 }
 

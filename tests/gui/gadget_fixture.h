@@ -57,7 +57,7 @@ class GadgetTest : public WindowTest {
     WindowTest::SetUp();
     SetGadgetCalls(ToolkitGadgetCalls());
     MouseHandler = &MouseEvent;
-    MouseFirstWindowID = &FrontWindowID;
+    SetMouseWindowHooks({.first_window_id = &FrontWindowID});
     saved_auto_shuffle_ = shell::CfgData.AutoShuffle;
     shell::CfgData.AutoShuffle = false;
     Actions().clear();
