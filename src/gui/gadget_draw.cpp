@@ -64,8 +64,8 @@ void DrawRender(int x, int y, int w, int h, const RenderType& render, int rowOff
   const GfxBitmap& bitmap = GfxBitmaps[render.GFX];
   const long row = static_cast<long>(render.Ypos) + rowOffset;
   const long stride = 4L * render.Wide;
-  const bool inside = row >= 0 && render.XPos + (w + 7) / 8 <= render.Wide &&
-                      (row + h) * stride <= static_cast<long>(bitmap.stored);
+  const bool inside =
+      row >= 0 && render.XPos + (w + 7) / 8 <= render.Wide && (row + h) * stride <= static_cast<long>(bitmap.stored);
   if (!inside) return;
   SetBoxSprite(x, y, w, h, static_cast<int>(row), render.XPos, render.Wide, GFX_Lib[render.GFX]);
 }

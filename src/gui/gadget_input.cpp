@@ -105,7 +105,8 @@ void Press(const Msgtype& msg, GadgetType* gadget) {
 // in would map the bottom row to one entry past the last.
 HitType PopupHit(int px, int py) {
   HitType hit{PopupWindow, nullptr};
-  if (px >= PrimaryAreaX && px < PrimaryAreaX + PrimaryAreaW && py >= PrimaryAreaY && py < PrimaryAreaY + PrimaryAreaH) {
+  if (px >= PrimaryAreaX && px < PrimaryAreaX + PrimaryAreaW && py >= PrimaryAreaY &&
+      py < PrimaryAreaY + PrimaryAreaH) {
     hit.Gadget = PrimaryAdress;
   }
   return hit;

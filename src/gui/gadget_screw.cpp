@@ -27,7 +27,8 @@ void ScrewHold(MsgPtrType msg) {
   std::int32_t pos = static_cast<std::int16_t>(info.OldPos);
   // Integer division truncates towards zero, as the knob's arithmetic
   // wants; a sensitivity of 0 turns nothing.
-  if (info.Sensetivity != 0) pos += (static_cast<std::int32_t>(msg->X) - static_cast<std::int16_t>(info.TagPos)) / info.Sensetivity;
+  if (info.Sensetivity != 0)
+    pos += (static_cast<std::int32_t>(msg->X) - static_cast<std::int16_t>(info.TagPos)) / info.Sensetivity;
   info.ScrewPos = static_cast<std::int8_t>(std::clamp<std::int32_t>(pos, 0, kScrewPositions - 1));
   RedrawMsgGadget(*msg);
   QueueAction(g, nullptr);

@@ -120,7 +120,8 @@ void PrintPropGadget(int ox, int oy, GadgetType* gadget, WindowType* /*window*/)
     p.KnopSize = static_cast<std::uint16_t>(PictureLength(p));
   } else {
     const auto len = static_cast<std::uint32_t>(TrackLength(g, p));
-    std::uint32_t size = Vertical(p) ? (len * p.Body + 1) / kFull : len * (static_cast<std::uint32_t>(p.Body) + 1) / kFull;
+    std::uint32_t size =
+        Vertical(p) ? (len * p.Body + 1) / kFull : len * (static_cast<std::uint32_t>(p.Body) + 1) / kFull;
     // A vertical knob stays big enough to grab; its Body follows.
     if (Vertical(p) && size < kMinKnob && len > 0) {
       size = kMinKnob;

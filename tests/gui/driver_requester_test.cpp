@@ -1,9 +1,8 @@
 // A driver's settings requester, opened from the records of the loaded
 // midi_fmx.drv as the configuration requester opens it, drawn and operated
 // through the real toolkit and the hooks the application wires.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 #include "app/main_desktop.h"
 #include "app/screen_hooks.h"
@@ -17,7 +16,6 @@ namespace gui {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 class DriverRequester : public GadgetTest {
  protected:

@@ -9,7 +9,6 @@
 namespace gui {
 namespace {
 
-
 class GadgetDraw : public GadgetTest {};
 
 TEST_F(GadgetDraw, APictureButtonShowsItsSelectRenderWhileSelected) {
@@ -54,7 +53,7 @@ TEST_F(GadgetDraw, AThreeStateButtonPicksItsPairByStatusAndItsPictureBySelect) {
     RenderType expected;
   };
   const Case cases[] = {
-      {0, false, kRadioOn}, {0, true, kRadioOnSelect}, {1, false, kRadioOff},
+      {0, false, kRadioOn},       {0, true, kRadioOnSelect}, {1, false, kRadioOff},
       {1, true, kRadioOffSelect}, {2, false, kRadioOn},
   };
   for (const Case& c : cases) {
@@ -206,14 +205,14 @@ TEST_F(GadgetDraw, SliderKnobsSitWhereTheirPotSays) {
     EXPECT_EQ(info.KnopPos, c.knopPos) << c.name;
     EXPECT_EQ(info.KnopSize, c.knopSize) << c.name;
     EXPECT_EQ(info.Body, c.bodyAfter) << c.name;
-    EXPECT_EQ(GetPix(19, 99), 0) << c.name;           // outline
+    EXPECT_EQ(GetPix(19, 99), 0) << c.name;  // outline
     EXPECT_EQ(GetPix(20 + c.w, 100 + c.h), 0) << c.name;
     const bool vert = c.flags & PROP_VERT;
     const int kx = vert ? 20 : 20 + c.knopPos;
     const int ky = vert ? 100 + c.knopPos : 100;
     const int kw = vert ? c.w : c.knopSize;
     const int kh = vert ? c.knopSize : c.h;
-    EXPECT_EQ(GetPix(kx, ky), 15) << c.name;           // bevel
+    EXPECT_EQ(GetPix(kx, ky), 15) << c.name;  // bevel
     EXPECT_EQ(GetPix(kx + 1, ky + 1), 3) << c.name;
     EXPECT_EQ(GetPix(kx + kw - 1, ky + kh / 2), 5) << c.name;
     if (kw > 4 && kh > 4) {
@@ -351,13 +350,13 @@ TEST_F(GadgetDraw, AFaderHasItsFrameGrooveAndKnobByThePixel) {
   };
   // Fader at (100, 100), 17 x 98, knob at the top (KnopPos 80).
   const Case cases[] = {
-      {-2, -2, 0},  {18, 99, 0},  {-2, 50, 0},                 // outer outline
-      {-1, -1, 15}, {10, -1, 15}, {-1, 50, 15}, {16, -1, 2},   // light outer bevel and its corner pixel
-      {17, -1, 10}, {-1, 98, 10}, {-1, 97, 2},                 // outer corners
-      {17, 50, 1},  {8, 98, 1},                                // dark outer bevel
-      {0, 50, 2},   {16, 50, 1},  {5, 97, 1}, {0, 97, 10},     // inner bevel
-      {8, 50, 0},   {7, 50, 1},   {9, 50, 2},                  // groove
-      {4, 50, 6},   {12, 90, 6},                               // body
+      {-2, -2, 0},  {18, 99, 0},  {-2, 50, 0},                // outer outline
+      {-1, -1, 15}, {10, -1, 15}, {-1, 50, 15}, {16, -1, 2},  // light outer bevel and its corner pixel
+      {17, -1, 10}, {-1, 98, 10}, {-1, 97, 2},                // outer corners
+      {17, 50, 1},  {8, 98, 1},                               // dark outer bevel
+      {0, 50, 2},   {16, 50, 1},  {5, 97, 1},   {0, 97, 10},  // inner bevel
+      {8, 50, 0},   {7, 50, 1},   {9, 50, 2},                 // groove
+      {4, 50, 6},   {12, 90, 6},                              // body
   };
   Fader f(100, 100, 80);
   Scramble();

@@ -9,7 +9,6 @@
 namespace gui {
 namespace {
 
-
 GadgetType OkButton(int x, int y, SysType action, std::uint16_t flags = 0) {
   GadgetType g = MakeGadget(x, y, 74, 27, BoolGadget, flags, nullptr, action);
   g.GadgetRender = kOkNormal;
@@ -193,7 +192,8 @@ TEST_F(GadgetInput, StaleMessagesAndPressesMadeWhileBusyAreDropped) {
   OnDesktop({&ok});
   // Stamped before a requester opened: it never reaches a gadget.
   MouEventHandler(2, 1, 120, 110);
-  RequesterType* r = OpenRequester(300, 200, 200, 100, nullptr, nullptr, PatternColour(10), nullptr, 1, nullptr, nullptr);
+  RequesterType* r =
+      OpenRequester(300, 200, 200, 100, nullptr, nullptr, PatternColour(10), nullptr, 1, nullptr, nullptr);
   ASSERT_NE(r, nullptr);
   RunQueue();
   Up(120, 110);

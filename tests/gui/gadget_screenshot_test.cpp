@@ -2,17 +2,15 @@
 // with reviewed PNGs. States that only input produces (a held knob, a lit
 // page area) are made by mouse input. With SEQDECK_UPDATE_SHOTS set, the
 // PNGs are written instead (review them before committing).
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <deque>
+#include <gtest/gtest.h>
 
 #include "gadget_fixture.h"
 #include "gui/gadget_slider.h"
 
 namespace gui {
 namespace {
-
 
 class GadgetScreens : public GadgetTest {
  protected:
@@ -27,15 +25,15 @@ class GadgetScreens : public GadgetTest {
     return g;
   }
   void Label(int x, int y, const char* text) {
-    TextPType& t = labels_.emplace_back(TextPType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0,
-                                                  PLeft, 4, text});
+    TextPType& t = labels_.emplace_back(
+        TextPType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, PLeft, 4, text});
     layers_.push_back(GFXLayerType{nullptr, pTxt, &t});
     for (std::size_t i = 0; i + 1 < layers_.size(); ++i) layers_[i].Next = &layers_[i + 1];
   }
   WindowType* Open(const char* title) {
     title_ = TextPType{nullptr, 0, 0, 0, PCenter, 3, title};
-    return OpenWindow(20, 20, 600, 300, 0, gadgets_.empty() ? nullptr : &gadgets_.front(), &title_,
-                      PatternColour(10), layers_.empty() ? nullptr : &layers_.front(), 1);
+    return OpenWindow(20, 20, 600, 300, 0, gadgets_.empty() ? nullptr : &gadgets_.front(), &title_, PatternColour(10),
+                      layers_.empty() ? nullptr : &layers_.front(), 1);
   }
 
   std::deque<GadgetType> gadgets_;
@@ -57,7 +55,8 @@ TEST_F(GadgetScreens, Buttons) {
     g.Text = &okText;
   }
   Label(10, 0, "picture: normal, pressed");
-  for (int i = 0; i < 2; ++i) Add(10 + 120 * i, 90, 100, 21, BoolGadget, GAD_TEXT | (i ? GAD_SELECT : 0)).Text = &accept;
+  for (int i = 0; i < 2; ++i)
+    Add(10 + 120 * i, 90, 100, 21, BoolGadget, GAD_TEXT | (i ? GAD_SELECT : 0)).Text = &accept;
   Label(10, 70, "text: normal, pressed");
   static ThreeStateInfoType infos[4];
   const char* names = "chosen, chosen pressed, not chosen, not chosen pressed";
