@@ -38,19 +38,19 @@ int LimitToTrack(const GadgetType& g, const PropInfoType& p, int pos) {
   return std::clamp(pos, 0, std::max(0, TrackLength(g, p) - KnobLength(p)));
 }
 
-struct RectType4 {
+struct KnobBoxType {
   int x, y, w, h;
 };
 
-RectType4 KnobRect(int x, int y, const GadgetType& g, const PropInfoType& p, int pos) {
+KnobBoxType KnobRect(int x, int y, const GadgetType& g, const PropInfoType& p, int pos) {
   if (Picture(p)) {
-    return Vertical(p) ? RectType4{x, y + pos, p.Wide, p.Heigh} : RectType4{x + pos, y, p.Wide, p.Heigh};
+    return Vertical(p) ? KnobBoxType{x, y + pos, p.Wide, p.Heigh} : KnobBoxType{x + pos, y, p.Wide, p.Heigh};
   }
-  return Vertical(p) ? RectType4{x, y + pos, g.Wide, p.KnopSize} : RectType4{x + pos, y, p.KnopSize, g.Heigh};
+  return Vertical(p) ? KnobBoxType{x, y + pos, g.Wide, p.KnopSize} : KnobBoxType{x + pos, y, p.KnopSize, g.Heigh};
 }
 
 void DrawKnobAt(int x, int y, const GadgetType& g, const PropInfoType& p, int pos, std::uint8_t col) {
-  const RectType4 k = KnobRect(x, y, g, p, pos);
+  const KnobBoxType k = KnobRect(x, y, g, p, pos);
   if (Picture(p)) {
     DrawRender(k.x, k.y, k.w, k.h, (g.Flags & GAD_SELECT) ? g.SelectRender : g.GadgetRender);
   } else if (k.w > 0 && k.h > 0) {
@@ -60,7 +60,7 @@ void DrawKnobAt(int x, int y, const GadgetType& g, const PropInfoType& p, int po
 
 // The inside of a drawn knob, lit while it is held.
 void FillKnobInside(int x, int y, const GadgetType& g, const PropInfoType& p, std::uint8_t col) {
-  const RectType4 k = KnobRect(x, y, g, p, p.KnopPos);
+  const KnobBoxType k = KnobRect(x, y, g, p, p.KnopPos);
   DrawFillBox(k.x + 2, k.y + 2, k.w - 4, k.h - 4, col);
 }
 
@@ -139,15 +139,16 @@ void DrawKnob(std::uint8_t col, int newPos, int x, int y, GadgetType* gadget) {
   newPos = LimitToTrack(g, p, newPos);
   const int old = p.KnopPos;
   if (newPos == old) return;
-  const int size = KnobLength(p);
   const int moved = std::abs(newPos - old);
   // The trailing strip of the old knob; a jump further than the knob is
   // long fills only track that already has the track colour.
-  const int from = newPos > old ? old : newPos + size;
+  const KnobBoxType k = KnobRect(x, y, g, p, old);
+  const int strip = std::min(moved, KnobLength(p));
+  const int from = newPos > old ? 0 : KnobLength(p) - strip;
   if (Vertical(p)) {
-    DrawFillBox(x, y + from, g.Wide, std::min(moved, size), p.BodyCol);
+    DrawFillBox(k.x, k.y + from, k.w, strip, p.BodyCol);
   } else {
-    DrawFillBox(x + from, y, std::min(moved, size), g.Heigh, p.BodyCol);
+    DrawFillBox(k.x + from, k.y, strip, k.h, p.BodyCol);
   }
   DrawKnobAt(x, y, g, p, newPos, col);
   p.KnopPos = static_cast<std::uint16_t>(newPos);

@@ -274,6 +274,8 @@ TEST_F(GadgetDraw, AMovedKnobRedrawsOnlyWhatMoved) {
       {"drawn, 1 px right", 0, 200, 12, 50, 51},
       {"drawn, 3 px left", 0, 200, 12, 50, 47},
       {"drawn, a jump", 0, 200, 12, 10, 150},
+      {"drawn, a jump back", 0, 200, 12, 150, 10},
+      {"picture, a jump back", PROP_GFX, 200, 13, 150, 20},
       {"drawn vertical, 1 px down", PROP_VERT, 12, 150, 30, 31},
       {"picture, 1 px left", PROP_GFX, 200, 13, 80, 79},
   };
