@@ -3,6 +3,8 @@
 // through the real toolkit and the hooks the application wires.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
 
 #include "app/main_desktop.h"
 #include "app/screen_hooks.h"
@@ -17,11 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DriverRequester : public GadgetTest {
+// Opens the settings requester of one driver module as the configuration
+// requester's configure button does.
+class DriverRequesterTest : public GadgetTest {
  protected:
+  explicit DriverRequesterTest(std::string driver) : driver_(std::move(driver)) {}
   void SetUp() override {
     GadgetTest::SetUp();
-    fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "midi_fmx.drv", dir_.path() / "midi_fmx.drv");
+    fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / (driver_ + ".drv"), dir_.path() / (driver_ + ".drv"));
     machine_->drives().Mount('D', dir_.str());
     drivers::VqDrvAttach(*machine_, "D:");
     app::InstallScreenHooks();
@@ -29,7 +34,12 @@ class DriverRequester : public GadgetTest {
     Texts()[386] = "FM Synth";
     Texts()[326] = "Port";
     Texts()[153] = "OK";
-    ASSERT_EQ(drivers::OpenDriver("midi_fmx"), DRVERR_OK);
+    Texts()[325] = "Portcard";
+    Texts()[327] = "IRQ";
+    Texts()[387] = "Synth";
+    Texts()[162] = "VQ";
+    Texts()[163] = "GM";
+    ASSERT_EQ(drivers::OpenDriver(driver_), DRVERR_OK);
     // The configure button of the configuration requester.
     drivers::MIDI_InitResource();
     caps_ = drivers::MIDI_GetDevCaps();
@@ -60,9 +70,15 @@ class DriverRequester : public GadgetTest {
     return value;
   }
 
+  std::string driver_;
   TempDir dir_;
   CapsType* caps_ = nullptr;
   RequesterType* request_ = nullptr;
+};
+
+class DriverRequester : public DriverRequesterTest {
+ protected:
+  DriverRequester() : DriverRequesterTest("midi_fmx") {}
 };
 
 TEST_F(DriverRequester, DrawsItsRecordsAsTheReviewedScreen) {
@@ -131,6 +147,55 @@ TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
   playback::Play();
   EXPECT_EQ(Changed(released, Snap()).size(), 0u);
   app::TransportGadgets[playback::PlayButton] = nullptr;
+}
+
+// midi_ipx: eight port radios (chain 0..7), eight interrupt radios (8..15),
+// the synthesizer type (16 VQ, 17 GM) and OK. The card sits at 300h, not at
+// the driver's default 330h, and the mouse has interrupt 7.
+class UartRequester : public DriverRequesterTest {
+ protected:
+  UartRequester() : DriverRequesterTest("midi_ipx") {}
+  void Configure(pc::MachineConfig& config) override {
+    config.mpu401.base = 0x300;
+    config.mpu401.irq = 5;
+    config.mouse_irq = 7;
+  }
+  std::uint16_t Setting(int index) const {
+    const std::uint8_t* key = nullptr;
+    std::uint16_t value = 0;
+    for (int i = 0; i <= index; ++i) drivers::MIDI_WriteConfig(i == 0 ? CONFIG_FIRST : CONFIG_NEXT, &key, &value);
+    return value;
+  }
+  void ClickRadio(int k) { Click(X(Radio(k)) + 8, Y(Radio(k)) + 7); }
+};
+
+TEST_F(UartRequester, DrawsItsRecordsAsTheReviewedScreen) {
+  CompareScreen("uart_requester");
+  EXPECT_EQ(Status(2), 0);                       // 330h
+  EXPECT_EQ(Status(11), 0);                      // interrupt 5
+  EXPECT_TRUE(Radio(12)->Flags & GAD_INACTIVE);  // interrupt 7, the mouse's
+}
+
+TEST_F(UartRequester, ItsRadioGroupsWorkThroughTheToolkitAndTheUnavailableOneTakesNoClick) {
+  ClickRadio(12);
+  EXPECT_EQ(Status(12), 1);
+  EXPECT_EQ(Status(11), 0);
+  EXPECT_EQ(Setting(1), 5);
+  ClickRadio(0);  // 300h: the driver tests the port and takes it
+  EXPECT_EQ(Status(0), 0);
+  EXPECT_EQ(Status(2), 1);
+  EXPECT_EQ(Setting(0), 0x300);
+  EXPECT_EQ(Status(11), 0);  // the other group is left alone
+  ClickRadio(17);
+  EXPECT_EQ(caps_->Mode, MIDI_GM);
+  EXPECT_EQ(Status(16), 1);
+  ClickRadio(16);
+  EXPECT_EQ(caps_->Mode, MIDI_VQ);
+  EXPECT_EQ(Status(17), 1);
+  GadgetType* ok = Radio(18);
+  ASSERT_EQ(ok->NextGadget, nullptr);
+  Click(X(ok) + 30, Y(ok) + 10);
+  EXPECT_EQ(DeskTop.FirstRequester, nullptr);
 }
 
 }  // namespace
