@@ -2,7 +2,7 @@
 
 #include "playback/channel_messages.h"
 #include "playback/vq_play.h"
-#include "shell/ehandler.h"
+#include "shell/program_flags.h"
 #include "shell/select_list.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"

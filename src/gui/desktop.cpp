@@ -95,7 +95,7 @@ void OpenDeskTop(GadgetType* gadgets) {
   {
     pc::InterruptsOff off(machine.cpu());
     C_AutoShuffleTime = 0;
-    MouseFirstWindowID = &FrontWindowID;
+    SetMouseWindowHooks({.first_window_id = &FrontWindowID});
   }
   InstallKeybord();
   MouseSetEventHandler(7, &MouseEvent);
@@ -114,7 +114,7 @@ void CloseDeskTop() {
   if (stages.mouse) MouseEnd();
   {
     pc::InterruptsOff off(shell::Pc().cpu());
-    MouseFirstWindowID = nullptr;
+    SetMouseWindowHooks({});
   }
   if (stages.queues) {
     DestroySysQueue(SysQueue);

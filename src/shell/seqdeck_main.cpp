@@ -4,6 +4,8 @@
 #include "app/main_desktop.h"
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/desktop.h"
+#include "gui/help_line.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "playback/batch_play.h"
@@ -11,11 +13,10 @@
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/check_key.h"
-#include "gui/desktop.h"
-#include "gui/help_line.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
+#include "shell/read_cfg.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
 
@@ -48,6 +49,11 @@ bool MainLoopPass() {
   return took_key || ran || gui::GFXMsgDue();
 }
 
+void ResetMainLoopState() {
+  MainLoopPasses = 0;
+  MainLoopWaits = 0;
+}
+
 void MainLoop() {
   pc::Machine& machine = Pc();
   while (!EndSMF) {
@@ -65,15 +71,14 @@ void MainLoop() {
 void SeqdeckMain(pc::Machine& machine) {
   BindMachine(&machine);
   ResetProgramState();
-  MainLoopPasses = 0;
-  MainLoopWaits = 0;
+  ResetMainLoopState();
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));
+  app::InstallScreenHooks();
 
   SetUp_Handler();
   ReadCFG();
-  app::InstallScreenHooks();
   gui::OpenDeskTop(&app::BackGad);
   playback::ClearKlaver();
   // Recurring jobs are kept work: one refused or evicted would end its chain.

@@ -57,7 +57,7 @@ class DeskTopTest : public WindowTest {
     m.X = static_cast<std::int16_t>(x);
     m.Y = static_cast<std::int16_t>(y);
     m.LButton = button;
-    const int id = MouseFirstWindowID ? MouseFirstWindowID() : -1;
+    const int id = MouseFirstWindowID();
     m.ID = static_cast<std::uint8_t>(id < 0 ? 0 : id);
     return m;
   }
@@ -96,7 +96,6 @@ TEST_F(DeskTopTest, OpensWithItsDecorationsAndStartState) {
   EXPECT_EQ(recorded_.origins[1], (std::pair<int, int>{0, 0}));
   EXPECT_FALSE(Busy);
   // The pointer unit learns the front window's ID from the desktop.
-  ASSERT_NE(MouseFirstWindowID, nullptr);
   EXPECT_EQ(MouseFirstWindowID(), -1);
   WindowType* w = OpenWindow(50, 50, 200, 100, 0, &second_, nullptr, PatternColour(15), nullptr, 1);
   ASSERT_NE(w, nullptr);
