@@ -6,6 +6,9 @@
 
 namespace host {
 
+// The chip's level in the mix: the loudest demo song peaks near -1.5 dBFS.
+constexpr float kOutputLevel = 0.9f;
+
 OplSynth::OplSynth(AudioEngine& engine)
     : engine_(engine),
       chip_(std::make_unique<CNemuopl>(engine.rate())),
@@ -27,7 +30,7 @@ void OplSynth::Render(std::int16_t* stereo, int frames) {
     const float out = in - last_in_[side] + dc_pole_ * last_out_[side];
     last_in_[side] = in;
     last_out_[side] = out;
-    stereo[i] = static_cast<std::int16_t>(std::clamp(out, -32768.0f, 32767.0f));
+    stereo[i] = static_cast<std::int16_t>(std::clamp(out * kOutputLevel, -32768.0f, 32767.0f));
   }
 }
 

@@ -13,17 +13,22 @@
 //                             global offset, and its held notes nearest REF's
 //                             shape: rows of the converter's kCarrierTuning
 //   fmtune loudness           the FM sounds' loudness as they are now
+//   fmtune chroma A.wav B.wav similarity of two renders' pitch-class
+//                             profiles every 100 ms (1 = the same harmony)
 //
 // Output is tab-separated on stdout.
 #include <fluidsynth.h>
 
 #include <algorithm>
 #include <atomic>
+#include <array>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -358,6 +363,123 @@ int Balance(const char* reference_path) {
   return 0;
 }
 
+// A 16-bit PCM WAV file as mono samples and its rate; empty if unreadable.
+std::vector<float> ReadWav(const char* path, double& rate) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u16 = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8); };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::vector<float> mono;
+  if (bytes.size() < 12 || std::string(bytes.data(), 4) != "RIFF") return mono;
+  int channels = 0, bits = 0;
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string id(bytes.data() + at, 4);
+    const std::size_t size = u32(at + 4);
+    const std::size_t body = at + 8;
+    if (id == "fmt " && body + 16 <= bytes.size()) {
+      channels = static_cast<int>(u16(body + 2));
+      rate = u32(body + 4);
+      bits = static_cast<int>(u16(body + 14));
+    } else if (id == "data" && channels > 0 && bits == 16) {
+      const std::size_t end = std::min(bytes.size(), body + size);
+      for (std::size_t f = body; f + 2 * channels <= end; f += 2 * channels) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) sum += static_cast<std::int16_t>(u16(f + 2 * c));
+        mono.push_back(static_cast<float>(sum / channels));
+      }
+    }
+    at = body + size + (size & 1);
+  }
+  return mono;
+}
+
+void Fft(std::vector<std::complex<double>>& a) {
+  const std::size_t n = a.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (std::size_t len = 2; len <= n; len <<= 1) {
+    const std::complex<double> w = std::polar(1.0, -2.0 * 3.14159265358979323846 / static_cast<double>(len));
+    for (std::size_t i = 0; i < n; i += len) {
+      std::complex<double> wk = 1;
+      for (std::size_t k = 0; k < len / 2; ++k, wk *= w) {
+        const auto u = a[i + k], v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+// Pitch-class profiles every 100 ms: the spectrum's energy from 55 Hz to
+// 5 kHz folded onto the twelve semitones (C = 0); frames quieter than
+// -60 dBFS are empty.
+std::vector<std::array<double, 12>> Chroma(const std::vector<float>& mono, double rate) {
+  constexpr int kWindow = 8192;
+  const long hop = std::lround(rate / 10);
+  std::vector<std::array<double, 12>> frames;
+  std::vector<std::complex<double>> buf(kWindow);
+  for (long start = 0; start + kWindow <= static_cast<long>(mono.size()); start += hop) {
+    double power = 0;
+    for (int i = 0; i < kWindow; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / kWindow);
+      const double x = mono[start + i] / 32768.0;
+      power += x * x;
+      buf[i] = x * hann;
+    }
+    std::array<double, 12> profile{};
+    if (power / kWindow > 1e-6) {
+      Fft(buf);
+      for (int bin = 1; bin < kWindow / 2; ++bin) {
+        const double hz = bin * rate / kWindow;
+        if (hz < 55 || hz > 5000) continue;
+        const int pc = ((static_cast<int>(std::lround(12 * std::log2(hz / 440.0))) + 9) % 12 + 12) % 12;
+        profile[pc] += std::norm(buf[bin]);
+      }
+    }
+    frames.push_back(profile);
+  }
+  return frames;
+}
+
+// Renderers start a song after different set-up times: each render is
+// compared from its first sample above -40 dBFS.
+std::vector<float> FromFirstSound(std::vector<float> mono) {
+  const auto first = std::find_if(mono.begin(), mono.end(), [](float x) { return std::fabs(x) > 328; });
+  mono.erase(mono.begin(), first);
+  return mono;
+}
+
+// The mean cosine similarity of two renders' profiles, frame by frame, over
+// the frames where both sound.
+int ChromaSimilarity(const char* a_path, const char* b_path) {
+  double rate_a = 0, rate_b = 0;
+  const auto a = FromFirstSound(ReadWav(a_path, rate_a)), b = FromFirstSound(ReadWav(b_path, rate_b));
+  if (a.empty() || b.empty()) {
+    std::fprintf(stderr, "fmtune: cannot read %s\n", a.empty() ? a_path : b_path);
+    return 1;
+  }
+  const auto ca = Chroma(a, rate_a), cb = Chroma(b, rate_b);
+  double sum = 0;
+  int n = 0;
+  for (std::size_t i = 0; i < std::min(ca.size(), cb.size()); ++i) {
+    double dot = 0, na = 0, nb = 0;
+    for (int k = 0; k < 12; ++k) {
+      dot += ca[i][k] * cb[i][k];
+      na += ca[i][k] * ca[i][k];
+      nb += cb[i][k] * cb[i][k];
+    }
+    if (na <= 0 || nb <= 0) continue;
+    sum += dot / std::sqrt(na * nb);
+    ++n;
+  }
+  std::printf("%.3f\n", n ? sum / n : 0.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,6 +487,7 @@ int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "loudness") == 0) return Loudness();
   if (argc == 3 && std::strcmp(argv[1], "reference") == 0) return Reference(argv[2]);
   if (argc == 3 && std::strcmp(argv[1], "balance") == 0) return Balance(argv[2]);
-  std::fprintf(stderr, "usage: fmtune pitch | loudness | reference SF2 | balance REFERENCE.tsv\n");
+  if (argc == 4 && std::strcmp(argv[1], "chroma") == 0) return ChromaSimilarity(argv[2], argv[3]);
+  std::fprintf(stderr, "usage: fmtune pitch | loudness | reference SF2 | balance REFERENCE.tsv | chroma A.wav B.wav\n");
   return 2;
 }
