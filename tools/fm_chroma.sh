@@ -34,7 +34,7 @@ render_fm() {  # program directory, song, output
   (cd "$1" && ./seqdeck --headless --clock=sim --play="$2" --wav="$3" >/dev/null 2>&1)
 }
 
-printf 'song\t%sfm\ttimidity\tfm_peak_dbfs\n' "${old_driver:+fm_old\t}"
+printf 'song\t%sfm\ttimidity\tfm_peak_dbfs\n' "${old_driver:+fm_old$'\t'}"
 for song in "$songs"/*.mid; do
   name=$(basename "$song" .mid)
   fluidsynth -ni -q -F "$work/fluid.wav" -r 48000 "$sf2" "$song" >/dev/null 2>&1
