@@ -16,14 +16,14 @@ function(seqdeck_warnings target)
 endfunction()
 
 # seqdeck_library(NAME SOURCES... [DEPENDS libs...])
-# A static library of the program; the seqdeck executable links all of them.
+# A static library of the program. DEPENDS names the libraries below it that
+# it uses; nothing may name one above it (src/CMakeLists.txt has the order).
 function(seqdeck_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   seqdeck_warnings(${name})
-  set_property(GLOBAL APPEND PROPERTY SEQDECK_LIBRARIES ${name})
 endfunction()
 
 # seqdeck_test(NAME SOURCES... [DEPENDS libs...] [LABELS label])

@@ -31,6 +31,28 @@ done
 
 echo "Installing missing packages: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo); fi
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+
+# Another run of the package manager (a `make test` installing in parallel,
+# an unattended upgrade) holds its locks: wait for it rather than fail.
+# apt-get waits for the dpkg lock itself; `update` does not wait for the
+# lists lock, so a held lock is retried here.
+LOCK_WAIT=600
+apt_get() {
+  local deadline=$((SECONDS + LOCK_WAIT)) log status
+  log=$(mktemp)
+  while :; do
+    status=0
+    "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+      apt-get -o DPkg::Lock::Timeout="$LOCK_WAIT" "$@" 2>"$log" || status=$?
+    if [ "$status" -eq 0 ] || ! grep -q "Could not get lock" "$log" || [ "$SECONDS" -ge "$deadline" ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return "$status"
+    fi
+    echo "Waiting for another package manager run to finish..." >&2
+    sleep 5
+  done
+}
+
+apt_get update -q
+apt_get install -y --no-install-recommends "${missing[@]}"

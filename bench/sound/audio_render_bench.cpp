@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/audio_engine.h"
+#include "host/audio_opl3.h"
 #include "host/fluid_module.h"
 #include "host/host_session.h"
 #include "pc/machine.h"
@@ -89,6 +90,21 @@ void BM_VirtualOpl3ToWav(benchmark::State& state) {
   state.SetLabel("per second of audio");
 }
 BENCHMARK(BM_VirtualOpl3ToWav)->Unit(benchmark::kMillisecond);
+
+// A second of silence from a chip after power-on: asleep (the counters and
+// the high-pass run) or rendered sample by sample.
+void BM_Opl3Silence(benchmark::State& state) {
+  host::AudioEngine engine;
+  host::OplSynth synth(engine, state.range(0) ? host::OplSynth::Sleep::kWhenSilent : host::OplSynth::Sleep::kNever);
+  engine.AddSource(&synth);
+  pc::PcTime now = 0;
+  for (auto _ : state) {
+    now += pc::kNsPerSecond;
+    engine.RenderTo(now);
+  }
+  state.SetLabel(state.range(0) ? "asleep, per second" : "awake, per second");
+}
+BENCHMARK(BM_Opl3Silence)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FluidSynthThroughMpu401ToWav(benchmark::State& state) {
   if (host::ResolveSoundfont("").empty()) {

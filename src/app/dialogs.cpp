@@ -1,6 +1,6 @@
 #include "app/dialogs.h"
 
-#include "shell/ehandler.h"
+#include "shell/program_flags.h"
 
 namespace app {
 
@@ -15,6 +15,11 @@ void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetTyp
 }
 
 void CloseMemError() {}
+
+void OpenMemError() {
+  Gad_OK.UserData = CloseMemError;
+  OpenInfoReq(&MemErrorPage1, &MemErrorPage2, &Gad_OK, nullptr, &WT_MemError);
+}
 
 void InfoReq() {
   // Opening the information requester is what marks the settings for saving.

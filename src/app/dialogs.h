@@ -31,6 +31,8 @@ extern InfoReqCall LastInfoReq;
 
 void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetType* Second, TextType* Title);
 void CloseMemError();
+// The memory message, as the message queue opens it for a memory error.
+void OpenMemError();
 void InfoReq();
 void HandleConfigError();
 void FatalError(int ErrorNumber);

@@ -156,4 +156,15 @@ void Dispose_Dir(ScanLists& lists) {
   lists = ScanLists{};
 }
 
+
+void ResetDirScanState() {
+  Entries = 0;
+  AcEntries = 0;
+  Cont = false;
+  Num_Files = 0;
+  Num_Dirs = 0;
+  DosErr = 0;
+  FileReqType = 0;
+}
+
 }  // namespace app

@@ -43,6 +43,9 @@ void Dispose_Dir(ScanLists& lists);
 // Whether a directory entry is a playable song, and its display name (the
 // first track's name, else the DOS name in lower case).
 bool RecognizeSong(std::string_view dos_name, std::string& display_name);
+// The scan's counters and flags back at their start values (tests).
+void ResetDirScanState();
+
 // First letter of each word upper case, the rest lower; a word begins at
 // the start and after a blank or a dot.
 std::string CapitalizeWords(std::string_view text);

@@ -16,4 +16,10 @@ namespace app {
 // The desktop background gadget, first of the desktop's gadget chain.
 extern GadgetType BackGad;
 
+// The application start-up that the desktop owns, run by OpenDeskTop: the
+// empty song, the sound module's start state (reset, the tempo before any
+// tempo event, mixer, controllers, instruments) and the palette list of the
+// configuration requester.
+void DesktopStartUp();
+
 }  // namespace app

@@ -51,9 +51,11 @@ class FileImage {
     }
     size_ = size;
     std::size_t got = 0;
-    playback::Stop_Timer();
-    const int error = dos.Read(handle, data_, size, got);
-    playback::Restart_Timer();
+    int error = 0;
+    {
+      playback::TimerStopped stopped;
+      error = dos.Read(handle, data_, size, got);
+    }
     if (!error && got != size) return pc::kDosReadError;
     return error;
   }
@@ -67,9 +69,11 @@ class FileImage {
 
 int WriteBlock(int handle, const std::vector<std::uint8_t>& bytes) {
   std::size_t written = 0;
-  playback::Stop_Timer();
-  int error = shell::Pc().dos().Write(handle, bytes.data(), bytes.size(), written);
-  playback::Restart_Timer();
+  int error = 0;
+  {
+    playback::TimerStopped stopped;
+    error = shell::Pc().dos().Write(handle, bytes.data(), bytes.size(), written);
+  }
   if (!error && written != bytes.size()) error = pc::kDosWriteError;
   return error;
 }
@@ -612,6 +616,16 @@ void LoadSongConfiguration(bool shuffling) {
   }
   GetSongCfgByRecord(shuffling ? 0 : LastCfgLoaded, playback::SongPath, playback::OpenName);
   if (SC_IOError) read_error_path();
+}
+
+
+void ResetSongCfgState() {
+  SongCfgList = nullptr;
+  SongCfgNum = 0;
+  LastCfgLoaded = 0;
+  LastCfgAdress = nullptr;
+  OverWrite = 0;
+  SC_IOError = 0;
 }
 
 }  // namespace app

@@ -52,6 +52,11 @@ void AddSongCfg(std::uint16_t flags, std::string_view name, std::string_view dir
 void DelSongCfg(int position, std::string_view dir, std::string_view file_name);
 void DisposeSongCfgList();
 
+// Forgets the list (it lives on the heap of a machine that may be gone, as
+// ResetProgramState forgets the shell's lists) and puts the counters back
+// at their start values (tests).
+void ResetSongCfgState();
+
 // The entry at a list position (0 = the own setting), or nullptr.
 shell::Select_List* SongCfgEntry(int position);
 

@@ -4,10 +4,7 @@
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/vga.h"
-#include "playback/shuffle.h"
 #include "playback/tm_server.h"
-#include "playback/transport.h"
-#include "playback/vq_play.h"
 #include "shell/vq_cfg.h"
 
 namespace gui {
@@ -133,10 +130,14 @@ bool Busy = false;
 std::uint16_t BusyTime = 0;
 std::uint16_t BusyCount = 0;
 
-int (*MouseFirstWindowID)() = nullptr;
 std::uint32_t C_AutoShuffleTime = 0;
 
 namespace {
+
+MouseWindowHooks window_hooks;
+AutoShuffleHooks auto_shuffle_hooks;
+
+bool AutoShuffleMayRun() { return auto_shuffle_hooks.may_run && auto_shuffle_hooks.may_run(); }
 
 pc::MouseDriver* Driver() {
   pc::Machine* m = AttachedMachine();
@@ -144,6 +145,12 @@ pc::MouseDriver* Driver() {
 }
 
 }  // namespace
+
+void SetMouseWindowHooks(const MouseWindowHooks& hooks) { window_hooks = hooks; }
+
+int MouseFirstWindowID() { return window_hooks.first_window_id ? window_hooks.first_window_id() : -1; }
+
+void SetAutoShuffleHooks(const AutoShuffleHooks& hooks) { auto_shuffle_hooks = hooks; }
 
 void BuildPtrShapes(const CursorType& cursor) {
   for (int s = 0; s < 8; ++s) {
@@ -353,7 +360,7 @@ void MouEventHandler(std::uint16_t mask, std::uint16_t buttons, int x, int y) {
     msg->Y = MouseY;
     msg->LButton = button;
     msg->Hold = Busy;
-    const int window = MouseFirstWindowID ? MouseFirstWindowID() : -1;
+    const int window = MouseFirstWindowID();
     msg->ID = static_cast<std::uint8_t>(window < 0 ? 0 : window);
   };
   if (leftEvent != 0) {
@@ -380,18 +387,43 @@ void MouseTick() {
     LSecondClick = 1;
     LDoubleTime = 0;
   }
-  const bool mayCount = !playback::Shuffling && !playback::PLAYING && !(MouseFirstWindowID && MouseFirstWindowID() >= 0) &&
-                        !playback::Freeze && shell::CfgData.AutoShuffle && !MouseHold;
+  const bool mayCount = MouseFirstWindowID() < 0 && !MouseHold && AutoShuffleMayRun();
   if (mayCount) {
     ++C_AutoShuffleTime;
     if (C_AutoShuffleTime == static_cast<std::uint32_t>(shell::AutoShuffleTime)) {
       C_AutoShuffleTime = 0;
       MakeBusy();
-      PutSys(&playback::SearchShuffle, nullptr, 0);
+      PutSys(auto_shuffle_hooks.run, nullptr, 0);
     }
   } else {
     C_AutoShuffleTime = 0;
   }
+}
+
+void ResetMouseState() {
+  window_hooks = MouseWindowHooks{};
+  auto_shuffle_hooks = AutoShuffleHooks{};
+  MouseHandler = nullptr;
+  MouseActive = false;
+  MouseHided = 1;
+  MouseFreezed = 0;
+  MouseCalc = false;
+  MouseCurChg = false;
+  MouseX = MouseY = BufX = BufY = PtrOldX = PtrOldY = 0;
+  PtrOfs = 0;
+  PtrBytes = MouseDefXSize;
+  PtrSaveUnder.fill(0);
+  ActualMouseID = 0;
+  BuildPtrShapes(ArrowCursor);
+  LastLeft = LastRight = -1;
+  LSecondClick = RSecondClick = 1;
+  LDoubleTime = RDoubleTime = 0;
+  AcMoveEvents = 0;
+  MouseHold = false;
+  Busy = false;
+  BusyTime = 0;
+  BusyCount = 0;
+  C_AutoShuffleTime = 0;
 }
 
 }  // namespace gui

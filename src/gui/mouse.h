@@ -85,10 +85,27 @@ void MouseDefCursor(std::uint16_t id);
 void MakeBusy();
 void MakeNotBusy();
 
-// The ID of the desktop's first window, or -1 when no window or requester is
-// open. The desktop installs it when it opens; until then no window counts
-// as open and every mouse message carries ID 0.
-extern int (*MouseFirstWindowID)();
+// What the pointer unit asks of the desktop: the ID of its first window, or
+// -1 when no window or requester is open. The desktop installs it when it
+// opens; until then no window counts as open and every mouse message
+// carries ID 0.
+struct MouseWindowHooks {
+  int (*first_window_id)() = nullptr;
+};
+void SetMouseWindowHooks(const MouseWindowHooks& hooks);
+// The installed hook's answer, -1 without one.
+int MouseFirstWindowID();
+
+// The tick counts C_AutoShuffleTime up to the configured AutoShuffleTime
+// while no window is open, no gadget is held and shuffle play answers that
+// it may run now; then it queues `run` as a system job. Shuffle play sits
+// above the toolkit, so the application installs these; without them the
+// countdown never runs.
+struct AutoShuffleHooks {
+  bool (*may_run)() = nullptr;
+  SysType run = nullptr;
+};
+void SetAutoShuffleHooks(const AutoShuffleHooks& hooks);
 extern std::uint32_t C_AutoShuffleTime;
 
 bool MouseInit(int w, int h);
@@ -105,5 +122,9 @@ void MouseEventEntry(void* context, std::uint16_t events, std::uint16_t buttons,
 void MouseTick();
 // Called by MouseEvent when it has handled a movement message.
 void MouseMoveHandled();
+
+// The pointer, event, busy and countdown state and both hook records back
+// at their start values, the arrow's shapes built (tests).
+void ResetMouseState();
 
 }  // namespace gui

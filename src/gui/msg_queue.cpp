@@ -1,6 +1,5 @@
 #include "gui/msg_queue.h"
 
-#include "app/dialogs.h"
 #include "gui/mouse.h"
 #include "pc/cpu.h"
 #include "pc/dos_error.h"
@@ -29,6 +28,7 @@ int pool_free = 0;
 // Handed to senders whose display message was refused: they may fill it, it
 // never enters the ring.
 Msgtype scratch_msg;
+MsgQueueHooks hooks;
 
 int Wrap(int i, int n) { return (i % n + n) % n; }
 
@@ -212,6 +212,8 @@ void DeSysQueue(SysType& Info, GadgetType*& Response, std::uint8_t& Data) {
   SysQueue.Front = static_cast<std::uint16_t>((SysQueue.Front + 1) % MaxSysNodes);
 }
 
+void SetMsgQueueHooks(const MsgQueueHooks& queue_hooks) { hooks = queue_hooks; }
+
 bool PeekMsg() {
   pc::Cpu& cpu = shell::Pc().cpu();
   bool ran = false;
@@ -248,9 +250,8 @@ bool PeekMsg() {
     BusyCount = 1;
     MakeNotBusy();
     song::SMF_MemError = false;
-    app::Gad_OK.UserData = app::CloseMemError;
     MemReqOpen = true;
-    app::OpenInfoReq(&app::MemErrorPage1, &app::MemErrorPage2, &app::Gad_OK, nullptr, &app::WT_MemError);
+    if (hooks.open_memory_error) hooks.open_memory_error();
     if (song::SMF_MemError) shell::Pc().process().RunError(kErrSecondMemError);
     MemReqOpen = false;
   }
@@ -282,6 +283,15 @@ int GFXPoolFree() {
 int SysJobsQueued() {
   pc::InterruptsOff off(shell::Pc().cpu());
   return SysCount();
+}
+
+
+void ResetMsgQueueState() {
+  LastSysData = 0;
+  MemReqOpen = false;
+  DroppedDisplayMsgs = 0;
+  DroppedDisplayJobs = 0;
+  hooks = MsgQueueHooks{};
 }
 
 }  // namespace gui

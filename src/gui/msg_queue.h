@@ -23,9 +23,9 @@
 
 #include "drivers/abi/qtdr_gui.h"
 
-struct WindowType;
-
 namespace gui {
+
+struct WindowType;
 
 constexpr int MaxGFXNodes = 100;
 constexpr int MaxSysNodes = 20;
@@ -133,6 +133,18 @@ void DeSysQueue(SysType& Info, GadgetType*& Response, std::uint8_t& Data);
 // pending memory error. True when it ran anything, so that the main loop
 // knows when a pass was idle.
 bool PeekMsg();
+
+// The memory message that PeekMsg opens for a pending memory error (its
+// requester returns when the user has closed it). The application installs
+// it; without it the error is only cleared.
+struct MsgQueueHooks {
+  void (*open_memory_error)() = nullptr;
+};
+void SetMsgQueueHooks(const MsgQueueHooks& hooks);
+
+// The counters, the memory-error flag and the hook record back at their
+// start values; the queues themselves are reset by creating them (tests).
+void ResetMsgQueueState();
 
 // True when the front of the ring or any message behind it is due.
 bool GFXMsgDue();

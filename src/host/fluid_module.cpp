@@ -34,7 +34,8 @@ std::string ResolveSoundfont(const std::string& configured) {
   return IsFile(kDefaultSoundfont) ? kDefaultSoundfont : "";
 }
 
-std::unique_ptr<FluidModule> FluidModule::Create(const std::string& soundfont, AudioEngine& engine, std::string& error) {
+std::unique_ptr<FluidModule> FluidModule::Create(const std::string& soundfont, double gain, AudioEngine& engine,
+                                                 std::string& error) {
   // Our own messages say what failed; FluidSynth's log would repeat it.
   for (const int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
   if (soundfont.empty()) {
@@ -53,6 +54,7 @@ std::unique_ptr<FluidModule> FluidModule::Create(const std::string& soundfont, A
   }
   fluid_settings_setnum(module->settings_, "synth.sample-rate", engine.rate());
   fluid_settings_setint(module->settings_, "synth.cpu-cores", 1);
+  fluid_settings_setnum(module->settings_, "synth.gain", gain);
   module->synth_ = new_fluid_synth(module->settings_);
   if (!module->synth_) {
     error = "FluidSynth could not start";

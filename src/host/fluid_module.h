@@ -26,7 +26,8 @@ std::string ResolveSoundfont(const std::string& configured);
 class FluidModule : public AudioSource {
  public:
   // nullptr and `error` set when the synthesizer or the soundfont fails.
-  static std::unique_ptr<FluidModule> Create(const std::string& soundfont, AudioEngine& engine, std::string& error);
+  static std::unique_ptr<FluidModule> Create(const std::string& soundfont, double gain, AudioEngine& engine,
+                                             std::string& error);
   ~FluidModule() override;
 
   // A sink for one port's byte stream.

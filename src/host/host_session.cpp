@@ -36,8 +36,12 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config) {
   machine.requests().play_path = options.play_path;
   machine.requests().list_drivers = options.list_drivers;
 
-  AttachVideoAndInput(machine, options);
-  AttachSoundAndMidi(machine, options);
+  // The driver listing prints and ends: it needs neither a window nor sound.
+  HostOptions session_options = options;
+  if (options.list_drivers) session_options.headless = true;
+  CatchQuitSignals();
+  AttachVideoAndInput(machine, session_options);
+  if (!options.list_drivers) AttachSoundAndMidi(machine, session_options);
 
   std::atomic<bool> program_done{false};
   int exit_code = 0;
@@ -46,7 +50,7 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config) {
     program_done.store(true);
     machine.NotifyInput();
   });
-  RunMainThreadLoop(machine, options, program_done);
+  RunMainThreadLoop(machine, session_options, program_done);
   program.join();
   machine.Stop();
   DetachSoundAndMidi(machine);

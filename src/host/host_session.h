@@ -11,6 +11,9 @@ namespace host {
 int RunSession(const HostOptions& options, const pc::MachineConfig& config);
 
 // Binding families, each in its own file.
+// SIGINT and SIGTERM from now on ask the program to quit; the main thread's
+// loop acts on them (video_bindings.cpp).
+void CatchQuitSignals();
 // Screen, keyboard, mouse and scripts (video_bindings.cpp).
 void AttachVideoAndInput(pc::Machine& machine, const HostOptions& options);
 // Runs on the process main thread until `program_done` is set; owns the

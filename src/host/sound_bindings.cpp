@@ -103,7 +103,8 @@ void SoundSession::ReportAlsaProblems() {
 FluidModule* SoundSession::Fluid(const std::string& owner) {
   if (fluid_ || fluid_failed_) return fluid_.get();
   std::string error;
-  fluid_ = FluidModule::Create(ResolveSoundfont(machine_.config().soundfont), engine_, error);
+  fluid_ = FluidModule::Create(ResolveSoundfont(machine_.config().soundfont), machine_.config().fluidsynth_gain, engine_,
+                               error);
   if (!fluid_) {
     fluid_failed_ = true;
     Problem(owner, "built-in synthesizer: " + error);

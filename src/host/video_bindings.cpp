@@ -24,22 +24,39 @@ struct VideoSession {
 std::mutex sessions_mutex;
 std::map<const pc::Machine*, VideoSession> sessions;
 
-volatile sig_atomic_t quit_signal = 0;
+volatile sig_atomic_t quit_signals = 0;  // how many arrived
+volatile sig_atomic_t last_quit_signal = 0;
 
-void OnQuitSignal(int) { quit_signal = 1; }
+void OnQuitSignal(int number) {
+  last_quit_signal = number;
+  quit_signals = quit_signals + 1;
+}
 
 void InstallQuitSignals() {
+  quit_signals = 0;
   struct sigaction action {};
   action.sa_handler = &OnQuitSignal;
+  // Neither handler interrupts the other, so the count stays right.
   sigemptyset(&action.sa_mask);
-  // A second signal ends the process the ordinary way, should the program
-  // not come to an end.
-  action.sa_flags = SA_RESETHAND;
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// A second signal ends the process the ordinary way, should the program not
+// come to an end; but not in the middle of writing a file: a file being
+// replaced is finished first, and no new one is started.
+[[noreturn]] void EndAtOnce(int number) {
+  const pc::FileReplacementHold hold;
+  signal(number, SIG_DFL);
+  raise(number);
+  std::_Exit(128 + number);  // the signal was blocked after all
+}
+
 }  // namespace
+
+void CatchQuitSignals() { InstallQuitSignals(); }
 
 void AttachVideoAndInput(pc::Machine& machine, const HostOptions& options) {
   VideoSession session;
@@ -62,8 +79,7 @@ void RunMainThreadLoop(pc::Machine& machine, const HostOptions& options, const s
     std::lock_guard lock(sessions_mutex);
     script = sessions[&machine].script.get();
   }
-  quit_signal = 0;
-  InstallQuitSignals();
+  sig_atomic_t quit_signals_seen = 0;
 
   std::unique_ptr<SdlPresenter> window;
   if (!options.headless) {
@@ -75,8 +91,9 @@ void RunMainThreadLoop(pc::Machine& machine, const HostOptions& options, const s
   // A script keeps the session alive after the program ended, so it can
   // still look at the screen; its end (or quit) ends the run.
   for (;;) {
-    if (quit_signal) {
-      quit_signal = 0;
+    if (quit_signals != quit_signals_seen) {
+      if (quit_signals_seen > 0 || quit_signals > 1) EndAtOnce(last_quit_signal);
+      quit_signals_seen = quit_signals;
       machine.RequestQuit();
     }
     if (program_done.load() && (!script || script->Finished() || machine.QuitRequested())) break;

@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "pc/dos_error.h"
 #include "pc/dos_names.h"
@@ -16,7 +20,94 @@
 namespace pc {
 namespace {
 constexpr std::size_t kReadAhead = 64 * 1024;
+// Room for the prefix and mkstemp's suffix within a host name's 255 bytes.
+constexpr std::size_t kLongestReplacedName = 200;
+
+// Replacements under way in the whole process, and the holds that keep new
+// ones from starting. Signals are process-wide, so this is too.
+struct ReplacementGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int running = 0;
+  int holds = 0;
+};
+
+ReplacementGate& Gate() {
+  static ReplacementGate gate;
+  return gate;
+}
+
+void EnterReplacement() {
+  ReplacementGate& gate = Gate();
+  std::unique_lock lock(gate.mutex);
+  gate.changed.wait(lock, [&] { return gate.holds == 0; });
+  ++gate.running;
+}
+
+void LeaveReplacement() {
+  ReplacementGate& gate = Gate();
+  {
+    std::lock_guard lock(gate.mutex);
+    --gate.running;
+  }
+  gate.changed.notify_all();
+}
+
+mode_t ProcessUmask() {
+  static const mode_t mask = [] {
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+  }();
+  return mask;
+}
+
+// The file a replacement ends in: through a symbolic link to what it names,
+// so the link stays a link.
+std::string ReplacedFile(const ResolvedPath& target) {
+  if (!target.exists) return target.host_path;
+  char buffer[PATH_MAX];
+  return realpath(target.host_path.c_str(), buffer) ? std::string(buffer) : target.host_path;
+}
+
+// Opens a hidden file beside `target` with the target's permissions (and
+// owner, where the user may give it).
+int OpenReplacement(const std::string& target, std::string& replacement) {
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = target.substr(0, slash + 1);
+  const std::string name = target.substr(slash + 1, kLongestReplacedName);
+  replacement = dir + std::string(kReplacementPrefix) + name + "-XXXXXX";
+  const int fd = ::mkostemp(replacement.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat old{};
+  if (::stat(target.c_str(), &old) == 0) {
+    ::fchmod(fd, old.st_mode & 07777);
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      // Not ours to give away: the new file keeps the writer as owner.
+    }
+  } else {
+    ::fchmod(fd, 0644 & ~ProcessUmask());
+  }
+  return fd;
+}
+
 }  // namespace
+
+FileReplacementHold::FileReplacementHold(std::chrono::milliseconds longest) {
+  ReplacementGate& gate = Gate();
+  std::unique_lock lock(gate.mutex);
+  ++gate.holds;
+  gate.changed.wait_for(lock, longest, [&] { return gate.running == 0; });
+}
+
+FileReplacementHold::~FileReplacementHold() {
+  ReplacementGate& gate = Gate();
+  {
+    std::lock_guard lock(gate.mutex);
+    --gate.holds;
+  }
+  gate.changed.notify_all();
+}
 
 int DosErrorFromErrno(int host_errno, int fallback) {
   switch (host_errno) {
@@ -39,7 +130,12 @@ int DosErrorFromErrno(int host_errno, int fallback) {
 
 Dos::~Dos() {
   for (auto& file : files_) {
-    if (file.fd >= 0) ::close(file.fd);
+    if (file.fd < 0) continue;
+    if (file.replacement.empty()) {
+      ::close(file.fd);
+    } else {
+      DiscardReplacement(file);  // never closed: the writing did not finish
+    }
   }
 }
 
@@ -49,19 +145,25 @@ Dos::OpenFile* Dos::Lookup(int handle) {
   return file.fd >= 0 ? &file : nullptr;
 }
 
-int Dos::AllocateHandle(int fd, OpenMode mode, int& handle) {
+int Dos::FreeHandle() const {
   for (int h = kFirstFileHandle; h < kMaxHandles; ++h) {
-    if (files_[h].fd < 0) {
-      files_[h] = OpenFile{};
-      files_[h].fd = fd;
-      files_[h].can_read = mode != OpenMode::kWrite;
-      files_[h].can_write = mode != OpenMode::kRead;
-      handle = h;
-      return kDosOk;
-    }
+    if (files_[h].fd < 0) return h;
   }
-  ::close(fd);
-  return kDosTooManyOpenFiles;
+  return -1;
+}
+
+int Dos::AllocateHandle(int fd, OpenMode mode, int& handle) {
+  const int h = FreeHandle();
+  if (h < 0) {
+    ::close(fd);
+    return kDosTooManyOpenFiles;
+  }
+  files_[h] = OpenFile{};
+  files_[h].fd = fd;
+  files_[h].can_read = mode != OpenMode::kWrite;
+  files_[h].can_write = mode != OpenMode::kRead;
+  handle = h;
+  return kDosOk;
 }
 
 int Dos::Open(std::string_view path, OpenMode mode, int& handle) {
@@ -69,10 +171,16 @@ int Dos::Open(std::string_view path, OpenMode mode, int& handle) {
   const ResolvedPath target = drives_.Resolve(path, mode == OpenMode::kRead ? PathUse::kRead : PathUse::kWrite);
   if (target.error) return target.error;
   if (!target.exists) return kDosFileNotFound;
-  if (target.attributes & kAttrDirectory) return kDosAccessDenied;
+  if (target.attributes & (kAttrDirectory | kAttrDevice)) return kDosAccessDenied;
+  // Non-blocking, should the entry have become a pipe since it was listed.
   const int flags = mode == OpenMode::kRead ? O_RDONLY : mode == OpenMode::kWrite ? O_WRONLY : O_RDWR;
-  const int fd = ::open(target.host_path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  const int fd = ::open(target.host_path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return errno == ENXIO ? kDosAccessDenied : DosErrorFromErrno(errno, kDosAccessDenied);
+  struct stat info{};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
   return AllocateHandle(fd, mode, handle);
 }
 
@@ -80,10 +188,57 @@ int Dos::Create(std::string_view path, int& handle) {
   handle = -1;
   const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
   if (target.error) return target.error;
-  if (target.exists && (target.attributes & (kAttrDirectory | kAttrReadOnly))) return kDosAccessDenied;
-  const int fd = ::open(target.host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return DosErrorFromErrno(errno, kDosAccessDenied);
-  return AllocateHandle(fd, OpenMode::kReadWrite, handle);
+  if (target.exists && (target.attributes & (kAttrDirectory | kAttrReadOnly | kAttrDevice))) {
+    return kDosAccessDenied;
+  }
+  const int free_handle = FreeHandle();
+  if (free_handle < 0) return kDosTooManyOpenFiles;
+  EnterReplacement();
+  OpenFile file;
+  file.target = ReplacedFile(target);
+  file.fd = OpenReplacement(file.target, file.replacement);
+  if (file.fd < 0) {
+    const int host_error = errno;
+    LeaveReplacement();
+    // A writable file in a directory we may not add to is written in place,
+    // as before: losing the old file on an early end beats not saving.
+    if (target.exists && (host_error == EACCES || host_error == EPERM)) {
+      const int fd = ::open(file.target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+      if (fd >= 0) return AllocateHandle(fd, OpenMode::kReadWrite, handle);
+    }
+    return DosErrorFromErrno(host_error, kDosAccessDenied);
+  }
+  file.can_read = file.can_write = true;
+  files_[free_handle] = std::move(file);
+  handle = free_handle;
+  return kDosOk;
+}
+
+void Dos::DiscardReplacement(OpenFile& file) {
+  ::close(file.fd);
+  ::unlink(file.replacement.c_str());
+  file = OpenFile{};
+  LeaveReplacement();
+}
+
+int Dos::FinishReplacement(OpenFile& file) {
+  if (file.write_failed) {
+    DiscardReplacement(file);
+    return kDosOk;
+  }
+  int error = kDosOk;
+  // On the disk before the name moves: a crash must not leave the new name
+  // on an empty file. File systems that cannot sync are taken as they are.
+  if (::fsync(file.fd) != 0 && errno != EINVAL && errno != ENOTSUP) error = DosErrorFromErrno(errno, kDosWriteError);
+  if (::close(file.fd) != 0 && !error) error = kDosWriteError;
+  file.fd = -1;
+  if (!error && ::rename(file.replacement.c_str(), file.target.c_str()) != 0) {
+    error = DosErrorFromErrno(errno, kDosAccessDenied);
+  }
+  if (error) ::unlink(file.replacement.c_str());
+  file = OpenFile{};
+  LeaveReplacement();
+  return error;
 }
 
 int Dos::Read(int handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -137,7 +292,10 @@ int Dos::Write(int handle, const void* buffer, std::size_t count, std::size_t& w
   while (written < count) {
     const ssize_t n = ::write(file->fd, in + written, count - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 && errno == EROFS ? kDosWriteProtected : kDosWriteError;
+    if (n <= 0) {
+      file->write_failed = true;
+      return n < 0 && errno == EROFS ? kDosWriteProtected : kDosWriteError;
+    }
     written += static_cast<std::size_t>(n);
   }
   file->position += written;
@@ -181,6 +339,7 @@ int Dos::Truncate(int handle) {
 int Dos::Close(int handle) {
   OpenFile* file = Lookup(handle);
   if (!file) return kDosInvalidHandle;
+  if (!file->replacement.empty()) return FinishReplacement(*file);
   const int result = ::close(file->fd);
   *file = OpenFile{};
   return result == 0 ? kDosOk : kDosWriteError;
@@ -194,7 +353,7 @@ int Dos::FindFirst(std::string_view pattern, std::uint8_t attribute_mask, Search
   if (name_pattern.empty()) name_pattern = "*.*";
 
   // Hidden, system and directory entries appear only when asked for.
-  const std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+  const std::uint8_t special = kAttrHidden | kAttrSystem | kAttrDirectory | kAttrDevice;
   auto wanted = [&](const DosEntry& entry) {
     return (entry.attributes & special & ~attribute_mask) == 0 && MatchesPattern(entry.dos_name, name_pattern);
   };
@@ -255,7 +414,7 @@ int Dos::Delete(std::string_view path) {
   const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
   if (target.error) return target.error;
   if (!target.exists) return kDosFileNotFound;
-  if (target.attributes & (kAttrDirectory | kAttrReadOnly)) return kDosAccessDenied;
+  if (target.attributes & (kAttrDirectory | kAttrReadOnly | kAttrDevice)) return kDosAccessDenied;
   if (::unlink(target.host_path.c_str()) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
   return kDosOk;
 }
@@ -264,6 +423,7 @@ int Dos::Rename(std::string_view from, std::string_view to) {
   const ResolvedPath source = drives_.Resolve(from, PathUse::kWrite);
   if (source.error) return source.error;
   if (!source.exists) return kDosFileNotFound;
+  if (source.attributes & kAttrDevice) return kDosAccessDenied;
   const ResolvedPath target = drives_.Resolve(to, PathUse::kWrite);
   if (target.error) return target.error == kDosFileNotFound ? kDosPathNotFound : target.error;
   if (target.drive != source.drive) return kDosNotSameDevice;
@@ -295,6 +455,7 @@ std::int64_t Dos::DiskFree(char drive) const {
 std::string Dos::HostPath(std::string_view path, int& error) const {
   const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
   error = target.error ? target.error : (target.exists ? 0 : kDosFileNotFound);
+  if (!error && (target.attributes & kAttrDevice)) error = kDosAccessDenied;  // a pipe would block its reader
   return error ? std::string{} : target.host_path;
 }
 

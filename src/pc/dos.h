@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,8 +37,14 @@ class Dos {
   Dos(const Dos&) = delete;
   Dos& operator=(const Dos&) = delete;
 
+  // Only regular files open; anything else on the host (a pipe, a device)
+  // is "access denied" and is never opened, so nothing here blocks.
   int Open(std::string_view path, OpenMode mode, int& handle);
-  int Create(std::string_view path, int& handle);  // truncates an existing file
+  // What the program sees is a file truncated to nothing, but the writing
+  // goes to a hidden file beside it that Close renames over the target: an
+  // end at any moment leaves the old file or the new one, never a part. A
+  // failed write, or a handle never closed, leaves the old file as it was.
+  int Create(std::string_view path, int& handle);
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
   int Seek(int handle, std::uint32_t position);
@@ -77,15 +84,32 @@ class Dos {
     int fd = -1;
     bool can_read = false;
     bool can_write = false;
+    std::string replacement;  // Create: the hidden file being written
+    std::string target;       // Create: the host file it replaces at Close
+    bool write_failed = false;
     std::vector<unsigned char> buffer;  // read-ahead, read-only files
     std::size_t buffer_pos = 0;         // next unread byte in buffer
     std::uint64_t position = 0;         // the program's file position
   };
   OpenFile* Lookup(int handle);
+  int FreeHandle() const;  // -1 when all are in use
   int AllocateHandle(int fd, OpenMode mode, int& handle);
+  int FinishReplacement(OpenFile& file);
+  static void DiscardReplacement(OpenFile& file);
 
   DriveTable& drives_;
   std::array<OpenFile, kMaxHandles> files_{};
+};
+
+// A host that must end the process at once (a second quit signal) takes a
+// hold first: it waits until no file replacement is under way, at most
+// `longest`, and keeps new ones from starting while it lives.
+class FileReplacementHold {
+ public:
+  explicit FileReplacementHold(std::chrono::milliseconds longest = std::chrono::seconds(5));
+  ~FileReplacementHold();
+  FileReplacementHold(const FileReplacementHold&) = delete;
+  FileReplacementHold& operator=(const FileReplacementHold&) = delete;
 };
 
 // Maps a host errno to the DOS error a caller would have seen.

@@ -218,7 +218,8 @@ std::vector<DosEntry> DriveTable::List(const std::string& host_dir) const {
   std::vector<std::string> names;
   while (const dirent* item = readdir(dir)) {
     const std::string name = item->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+    if (name == "." || name == ".." || name.rfind(kReplacementPrefix, 0) == 0) continue;
+    names.push_back(name);
   }
   closedir(dir);
   const auto dos_names = AssignShortNames(names);
@@ -231,6 +232,8 @@ std::vector<DosEntry> DriveTable::List(const std::string& host_dir) const {
     entry.host_name = names[i];
     if (S_ISDIR(info.st_mode)) {
       entry.attributes = kAttrDirectory;
+    } else if (!S_ISREG(info.st_mode)) {
+      entry.attributes = kAttrDevice;
     } else {
       entry.attributes = kAttrArchive;
       entry.size = static_cast<std::uint32_t>(std::min<long long>(info.st_size, 0xFFFFFFFFLL));

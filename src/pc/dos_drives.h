@@ -20,6 +20,13 @@ constexpr std::uint8_t kAttrVolume = 0x08;
 constexpr std::uint8_t kAttrDirectory = 0x10;
 constexpr std::uint8_t kAttrArchive = 0x20;
 constexpr std::uint8_t kAttrAny = 0x3F;
+// Neither a regular file nor a directory on the host (a pipe, a device, a
+// socket): listed with this bit, which no search mask of the program holds.
+constexpr std::uint8_t kAttrDevice = 0x40;
+
+// The hidden files a replacement is written to begin with this; listings
+// leave them out, so DOS never sees them.
+constexpr std::string_view kReplacementPrefix = ".seqdeck-new-";
 
 struct DosEntry {
   std::string dos_name;   // upper case 8.3 name or alias

@@ -1,9 +1,11 @@
 #include "pc/machine_config.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -104,6 +106,14 @@ const std::map<std::string, KeyParser>& KeyTable() {
            c.display = it->second;
            return {};
          }},
+        {"machine.cpu", [](MachineConfig& c, const std::string& v) -> std::string {
+           static const std::map<std::string, CpuType> kinds{
+               {"8086", CpuType::k8086}, {"286", CpuType::k286}, {"386", CpuType::k386}};
+           const auto it = kinds.find(v);
+           if (it == kinds.end()) return "expected 8086, 286 or 386";
+           c.cpu = it->second;
+           return {};
+         }},
         {"machine.serial_ports", Number(0, 4, [](MachineConfig& c, long n) { c.bios_serial_ports = static_cast<int>(n); })},
         {"mouse.present", Flag([](MachineConfig& c, bool b) { c.mouse_present = b; })},
         {"mouse.irq", Number(0, 15, [](MachineConfig& c, long n) { c.mouse_irq = static_cast<int>(n); })},
@@ -116,6 +126,13 @@ const std::map<std::string, KeyParser>& KeyTable() {
          }},
         {"audio.soundfont", [](MachineConfig& c, const std::string& v) -> std::string {
            c.soundfont = v;
+           return {};
+         }},
+        {"fluidsynth.gain", [](MachineConfig& c, const std::string& v) -> std::string {
+           char* end = nullptr;
+           const double gain = std::strtod(v.c_str(), &end);
+           if (v.empty() || *end != '\0' || !(gain >= 0.0 && gain <= 10.0)) return "expected a number from 0 to 10";
+           c.fluidsynth_gain = gain;
            return {};
          }},
     };
@@ -188,15 +205,40 @@ ConfigResult ParseMachineConfig(const std::string& text, const std::string& file
 }
 
 ConfigResult LoadMachineConfig(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto fail = [&](const std::string& problem) {
     ConfigResult result;
-    result.error = path + ": cannot be read";
+    result.error = path + ": " + problem;
     return result;
+  };
+  // Non-blocking, so that a pipe is refused rather than waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return fail("cannot be read");
+  struct stat info{};
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  std::string text;
+  bool read_failed = false;
+  if (regular && info.st_size <= static_cast<off_t>(kMaxMachineFileBytes)) {
+    // One byte more than allowed tells a file that grew meanwhile.
+    text.resize(kMaxMachineFileBytes + 1);
+    std::size_t got = 0;
+    while (got < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        read_failed = n < 0;
+        break;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseMachineConfig(text.str(), path);
+  ::close(fd);
+  if (!regular) return fail("not a regular file");
+  if (read_failed) return fail("cannot be read");
+  if (info.st_size > static_cast<off_t>(kMaxMachineFileBytes) || text.size() > kMaxMachineFileBytes) {
+    return fail("larger than " + std::to_string(kMaxMachineFileBytes >> 20) + " MB");
+  }
+  return ParseMachineConfig(text, path);
 }
 
 std::optional<std::string> DefaultMachineConfigPath() {

@@ -11,6 +11,8 @@
 namespace pc {
 
 enum class DisplayType { kVgaColor, kVgaMono, kEgaColor, kEgaMono, kNone };
+// The processor the run time's processor test reports.
+enum class CpuType { k8086, k286, k386 };
 
 // What a MIDI OUT, MIDI IN or COM port is plugged into: "none",
 // "fluidsynth", "rtmidi:NAME-OR-NUMBER" or, for COM ports, "serial:DEVICE".
@@ -35,6 +37,7 @@ struct MachineConfig {
   std::array<std::string, 26> drives{};  // host directory per letter; empty = none
   std::size_t heap_bytes = 64u << 20;
   DisplayType display = DisplayType::kVgaColor;
+  CpuType cpu = CpuType::k386;
   bool mouse_present = true;
   int mouse_irq = 0;  // 0 = PS/2 port
   int bios_serial_ports = 2;
@@ -46,6 +49,9 @@ struct MachineConfig {
                                    ComPortConfig{}};
   std::string audio_device = "default";  // "none": no audio device
   std::string soundfont;                 // empty: the installed General MIDI soundfont
+  // The built-in synthesizer's output gain: the loudest demo songs peak a
+  // little below full scale (FluidSynth's own 0.2 clips some).
+  double fluidsynth_gain = 0.15;
 
   static MachineConfig Defaults();
 };
@@ -58,6 +64,10 @@ struct ConfigResult {
   std::optional<MachineConfig> config;
   std::string error;  // "FILE:LINE: key 'K': problem" when config is empty
 };
+
+// A machine file is a regular file of at most this size; anything else is
+// refused with one line, never read.
+constexpr std::size_t kMaxMachineFileBytes = 1u << 20;
 
 ConfigResult ParseMachineConfig(const std::string& text, const std::string& file_name);
 ConfigResult LoadMachineConfig(const std::string& path);

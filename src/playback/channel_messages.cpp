@@ -2,9 +2,9 @@
 
 #include "drivers/host/vq_drv.h"
 #include "pc/machine.h"
-#include "shell/platform.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
+#include "shell/platform.h"
 #include "song/channel_state.h"
 #include "song/song.h"
 
@@ -13,12 +13,12 @@ namespace playback {
 std::int8_t Transpose = 24;
 std::uint8_t MidiOutFilter = 16;
 std::uint8_t MidiInFilter = 16;
-void (*ShowMidiOutFilterHook)() = nullptr;
 
 namespace {
 
 constexpr std::uint8_t kKeyShiftAddressSum = 0x45;
 constexpr std::uint8_t kMasterVolumeAddressSum = 0x44;
+MidiFilterHooks filter_hooks;
 
 void Put(std::uint8_t byte) { drivers::MIDI_Put(byte); }
 
@@ -29,6 +29,8 @@ void PutAll(std::initializer_list<std::uint8_t> bytes) {
 pc::Cpu& Cpu() { return shell::Pc().cpu(); }
 
 }  // namespace
+
+void SetMidiFilterHooks(const MidiFilterHooks& hooks) { filter_hooks = hooks; }
 
 std::uint8_t DataSetChecksum(int address_and_data_sum) {
   return static_cast<std::uint8_t>((128 - (address_and_data_sum % 128)) % 128);
@@ -134,7 +136,15 @@ void SendMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
 
 void ResetMidiFilters() {
   MidiOutFilter = 16;
-  if (ShowMidiOutFilterHook) ShowMidiOutFilterHook();
+  if (filter_hooks.show_out_filter) filter_hooks.show_out_filter();
+}
+
+
+void ResetChannelMessagesState() {
+  Transpose = 24;
+  MidiOutFilter = 16;
+  MidiInFilter = 16;
+  filter_hooks = MidiFilterHooks{};
 }
 
 }  // namespace playback

@@ -34,7 +34,15 @@ void ResetMidiFilters();
 // Checksum of the module's data-set messages: address bytes plus data.
 std::uint8_t DataSetChecksum(int address_and_data_sum);
 
-// The desktop sets this to redraw its MIDI-out selector as "all".
-extern void (*ShowMidiOutFilterHook)();
+// ResetMidiFilters redraws the desktop's MIDI-out selector as "all"
+// through this; the application installs it.
+struct MidiFilterHooks {
+  void (*show_out_filter)() = nullptr;
+};
+void SetMidiFilterHooks(const MidiFilterHooks& hooks);
+
+// Transpose, both filters and the hook record back at their start values
+// (tests).
+void ResetChannelMessagesState();
 
 }  // namespace playback

@@ -15,11 +15,11 @@ bool Shuffling = false;
 std::uint8_t ShuffRotPos = 0;
 app::ScanLists ShufLists;
 std::uint16_t ShufPlayed = 0;
-void (*ShuffleIconHook)(std::uint8_t frame) = nullptr;
 
 namespace {
 
 constexpr std::int32_t kIconSlice = 40;
+ShuffleIconHooks icon_hooks;
 std::uint16_t library_size = 0;
 std::mt19937 generator;
 
@@ -48,7 +48,7 @@ void ContinueSearch() {
 void AnimateIcon(gui::MsgPtrType) {
   if (!Shuffling) return;
   ShuffRotPos = static_cast<std::uint8_t>((ShuffRotPos + 1) % 4);
-  if (ShuffleIconHook) ShuffleIconHook(static_cast<std::uint8_t>(ShuffRotPos * 4));
+  if (icon_hooks.draw_frame) icon_hooks.draw_frame(static_cast<std::uint8_t>(ShuffRotPos * 4));
   gui::PutGFXMsg(kIconSlice, &AnimateIcon, gui::GFX_DISPLAY);
 }
 
@@ -59,6 +59,10 @@ shell::Select_List* NthFile(std::uint32_t index) {
 }
 
 }  // namespace
+
+void SetShuffleIconHooks(const ShuffleIconHooks& hooks) { icon_hooks = hooks; }
+
+bool AutoShuffleMayRun() { return !Shuffling && !PLAYING && !Freeze && shell::CfgData.AutoShuffle; }
 
 void ShuffleReseed() {
   std::uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
@@ -118,5 +122,15 @@ void EndShuffle() {
 }
 
 void SetAutoShuffle(bool on) { shell::CfgData.AutoShuffle = on; }
+
+
+void ResetShuffleState() {
+  Shuffling = false;
+  ShufLists = app::ScanLists{};
+  library_size = 0;
+  ShuffRotPos = 0;
+  ShufPlayed = 0;
+  icon_hooks = ShuffleIconHooks{};
+}
 
 }  // namespace playback

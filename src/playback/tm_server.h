@@ -52,6 +52,17 @@ void Init_Timer();
 void Stop_Timer();
 void Restart_Timer();
 
+// Stops the timer server for a scope and restarts it at the scope's end:
+// every file transfer runs so, and no timer routine runs while DOS works on
+// the disk.
+class TimerStopped {
+ public:
+  TimerStopped() { Stop_Timer(); }
+  ~TimerStopped() { Restart_Timer(); }
+  TimerStopped(const TimerStopped&) = delete;
+  TimerStopped& operator=(const TimerStopped&) = delete;
+};
+
 // Read-only views for the shell's information screens and for tests.
 bool Tm_Initialized();
 int Tm_ActiveCount();

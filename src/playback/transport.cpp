@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
@@ -32,9 +31,11 @@ std::string SongPath;
 std::string OpenName;
 std::string MusicName;
 std::array<std::array<MidiListSlot, 25>, 16> MidiList{};
-TransportScreenHooks ScreenHooks;
 
 namespace {
+
+TransportScreenHooks ScreenHooks;
+SongLoadHooks song_load_hooks;
 
 constexpr std::int32_t kWindStep_us = 2000000;
 constexpr std::int32_t kWindSlice = 8;
@@ -273,6 +274,10 @@ void StartWinding(bool forward) {
 
 }  // namespace
 
+void SetTransportScreenHooks(const TransportScreenHooks& hooks) { ScreenHooks = hooks; }
+
+void SetSongLoadHooks(const SongLoadHooks& hooks) { song_load_hooks = hooks; }
+
 std::string SongFilePath() {
   if (SongPath.empty()) return OpenName;
   return SongPath + (SongPath.back() == '\\' ? "" : "\\") + OpenName;
@@ -353,7 +358,7 @@ void Load() {
     song::OMS.fill(song::OMS_ON);
     return;
   }
-  app::LoadSongConfiguration(Shuffling);
+  if (song_load_hooks.load_configuration) song_load_hooks.load_configuration(Shuffling);
 }
 
 void ReadSong() {
@@ -467,6 +472,23 @@ std::string ConvertTime(std::int32_t time_us) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(seconds / 60), static_cast<int>(seconds % 60));
   return text;
+}
+
+
+void ResetTransportState() {
+  SongLoaded = PLAYING = PAUSED = false;
+  FFrw = Rew = false;
+  ToTime = 0;
+  SError = 0;
+  SFEvent = 1;
+  SPauseEvt = nullptr;
+  SPauseEvtNum = 1;
+  SongPath.clear();
+  OpenName.clear();
+  MusicName.clear();
+  MidiList = {};
+  ScreenHooks = TransportScreenHooks{};
+  song_load_hooks = SongLoadHooks{};
 }
 
 }  // namespace playback

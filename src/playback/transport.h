@@ -49,8 +49,8 @@ void BackToStart();
 // "03:07" for 187 s.
 std::string ConvertTime(std::int32_t time_us);
 
-// The transport buttons and displays of the desktop. The desktop installs
-// these when it opens; with a null hook nothing is shown.
+// The transport buttons and displays of the desktop. The application
+// installs these; with a null hook nothing is shown.
 enum TransportButton : std::uint8_t { PlayButton, StopButton, PauseButton, FFButton, RewButton };
 struct TransportScreenHooks {
   void (*set_button)(TransportButton button, bool pressed) = nullptr;
@@ -65,6 +65,18 @@ struct TransportScreenHooks {
   void (*refresh_after_load)() = nullptr;
   void (*format_error)(std::uint8_t error) = nullptr;
 };
-extern TransportScreenHooks ScreenHooks;
+void SetTransportScreenHooks(const TransportScreenHooks& hooks);
+
+// Step 5 of loading a song, the song's stored mixer configuration, belongs
+// to the application, which installs it; without it a song plays with its
+// own settings.
+struct SongLoadHooks {
+  void (*load_configuration)(bool shuffling) = nullptr;
+};
+void SetSongLoadHooks(const SongLoadHooks& hooks);
+
+// The transport's flags, the song names, the chase list and both hook
+// records back at their start values (tests).
+void ResetTransportState();
 
 }  // namespace playback

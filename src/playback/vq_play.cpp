@@ -5,8 +5,8 @@
 #include "gui/msg_queue.h"
 #include "playback/channel_messages.h"
 #include "playback/tm_server.h"
-#include "shell/platform.h"
 #include "playback/transport.h"
+#include "shell/platform.h"
 #include "song/channel_state.h"
 
 namespace playback {
@@ -27,7 +27,12 @@ bool MaySend = false;
 std::array<std::uint8_t, 3> MessagePort{};
 bool GetMessage = false;
 bool Freeze = false;
-SequencerDisplayHooks DisplayHooks;
+namespace {
+SequencerDisplayHooks display_hooks;
+}  // namespace
+const SequencerDisplayHooks& DisplayHooks = display_hooks;
+
+void SetSequencerDisplayHooks(const SequencerDisplayHooks& hooks) { display_hooks = hooks; }
 
 namespace {
 
@@ -311,6 +316,27 @@ void Decode_MIDI_In(std::uint16_t status_in, std::uint16_t data1_in, std::uint16
     default:
       break;  // pressure is not forwarded
   }
+}
+
+
+void ResetSequencerState() {
+  Evt = nullptr;
+  EvtNum = 1;
+  NodeLength = 0xFFFF;
+  SongPos = 0;
+  CalcTime = 0;
+  CUpdate = 0;
+  TOFS = 1000000 / kDefaultTicksPerSecond;
+  Orig_BPM = 120;
+  TempoDirty = false;
+  MusicID = 0;
+  MusicRunning = false;
+  UseChn = 0;
+  MaySend = false;
+  MessagePort = {};
+  GetMessage = false;
+  Freeze = false;
+  display_hooks = SequencerDisplayHooks{};
 }
 
 }  // namespace playback

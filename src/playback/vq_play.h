@@ -42,9 +42,9 @@ void NoMusic();
 void StopMusic();
 void Decode_MIDI_In(std::uint16_t status, std::uint16_t data1, std::uint16_t data2);
 
-// What the sequencer asks of the screens. The desktop and the live displays
-// install these when they open; a null hook means nothing is shown. They
-// are called from interrupt context and may only queue work.
+// What the sequencer asks of the screens. The application installs these;
+// a null hook means nothing is shown. They are called from interrupt
+// context and may only queue work.
 struct SequencerDisplayHooks {
   void (*put_vu)(std::uint8_t channel, std::int32_t level) = nullptr;
   void (*key_down)(std::uint8_t channel, std::uint8_t key) = nullptr;
@@ -56,6 +56,12 @@ struct SequencerDisplayHooks {
   // instrument.
   void (*readout)(std::uint8_t channel, std::uint8_t what) = nullptr;
 };
-extern SequencerDisplayHooks DisplayHooks;
+void SetSequencerDisplayHooks(const SequencerDisplayHooks& hooks);
+// The installed record, read by the sequencer and the transport.
+extern const SequencerDisplayHooks& DisplayHooks;
+
+// The sequencer's cursor, tempo, flags and display hooks back at their start
+// values (tests).
+void ResetSequencerState();
 
 }  // namespace playback

@@ -2,15 +2,11 @@
 // the keyboard's code page 865 into the fonts' Latin-1 set.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-namespace shell {
+#include "shell/code_page.h"
 
-// Code page 865 characters 128..255 to the fonts' Latin-1 codes; characters
-// without a counterpart become "_", "+", "-" or a broken bar (A6h).
-extern const std::array<std::uint8_t, 128> ASCII_ANSI_Table;
-inline std::uint8_t AsciiToAnsi(std::uint8_t c) { return c < 128 ? c : ASCII_ANSI_Table[c - 128u]; }
+namespace shell {
 
 // The 16-bit key code: the translated character, or scan code x 256.
 std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character);

@@ -2,24 +2,22 @@
 
 #include "app/dialogs.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/desktop.h"
 #include "gui/msg_queue.h"
 #include "pc/dos_drives.h"
+#include "pc/dos_error.h"
 #include "playback/batch_play.h"
-#include "playback/tm_server.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
+#include "playback/tm_server.h"
 #include "playback/transport.h"
-#include "shell/desktop_link.h"
 #include "shell/language.h"
-#include "pc/dos_error.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
 
 namespace shell {
 
-bool EndSMF = false;
-bool DoWriteCfg = false;
 bool With_Info = false;
 std::uint16_t MaxSpeed = 500;
 
@@ -241,31 +239,12 @@ void EndAfterDriverList() {
 
 void ResetProgramState() {
   playback::ResetBatchPlay();
-  EndSMF = false;
-  DoWriteCfg = false;
+  ResetProgramFlagsState();
   With_Info = false;
   MaxSpeed = 500;
   handler_installed = false;
-  CfgData = CFGRec{};
-  ConfigError = Ok;
-  OurDir.clear();
-  PathString.clear();
-  DriveList = nullptr;
-  Num_Drives = 0;
-  NumberOfDiskDrives = 255;
-  PaletteList = nullptr;
-  AutoShuffleTime = 5 * 4800;
-  AutoShuffleBox = AutoShuffleBoxState::On;
-  AutoStringInfo = std::string("5") + '\0';
-  FileShowText = 382;
-  LanguageAdr = nullptr;
-  LanPtrAdr = nullptr;
-  LanguageSize = 0;
-  OffsetNum = 0;
-  LanguageList = nullptr;
-  LanguageNum = 0;
-  LanguageSel = 0;
-  LanguageSelAdr = nullptr;
+  ResetConfigState();
+  ResetLanguageState();
 }
 
 }  // namespace shell

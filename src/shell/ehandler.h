@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/program_flags.h"
+
 namespace shell {
 
-extern bool EndSMF;
-extern bool DoWriteCfg;
 extern bool With_Info;
 extern std::uint16_t MaxSpeed;
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pc/dos_drives.h"
-#include "playback/tm_server.h"
 #include "pc/dos_error.h"
+#include "playback/tm_server.h"
 #include "shell/platform.h"
 
 namespace shell {
@@ -44,13 +44,9 @@ std::size_t TextLength(const std::uint8_t* text) {
   return n;
 }
 
-// Reading with the timer server stopped: no timer routine runs while DOS
-// works on the disk.
 int ReadBlock(int handle, void* buffer, std::size_t count, std::size_t& got) {
-  playback::Stop_Timer();
-  const int error = Pc().dos().Read(handle, buffer, count, got);
-  playback::Restart_Timer();
-  return error;
+  playback::TimerStopped stopped;
+  return Pc().dos().Read(handle, buffer, count, got);
 }
 
 void CopyShort(int k, ShortNameType& target) {
@@ -220,6 +216,18 @@ void DisposeLanguage() {
   LanguageAdr = nullptr;
   LanguageSize = 0;
   OffsetNum = 0;
+}
+
+
+void ResetLanguageState() {
+  LanguageAdr = nullptr;
+  LanPtrAdr = nullptr;
+  LanguageSize = 0;
+  OffsetNum = 0;
+  LanguageList = nullptr;
+  LanguageNum = 0;
+  LanguageSel = 0;
+  LanguageSelAdr = nullptr;
 }
 
 }  // namespace shell

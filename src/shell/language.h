@@ -47,6 +47,10 @@ extern Select_List LFormat1;
 extern std::array<ShortNameType, 129> Instruments;
 extern std::array<ShortNameType, 7> DrumSets;
 
+// No language loaded and no list: the table and the list are forgotten, not
+// freed (tests, ResetProgramState).
+void ResetLanguageState();
+
 void ReadLanguageDir();
 CFGError ReadLanguage(std::string_view Name);
 void DisposeLanguage();

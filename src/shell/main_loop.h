@@ -14,5 +14,6 @@ bool MainLoopPass();
 extern std::uint64_t MainLoopPasses;
 extern std::uint64_t MainLoopWaits;
 void MainLoop();
+void ResetMainLoopState();
 
 }  // namespace shell

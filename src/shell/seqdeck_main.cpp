@@ -2,17 +2,21 @@
 
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/desktop.h"
+#include "gui/help_line.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
 #include "playback/batch_play.h"
+#include "playback/live_displays.h"
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/check_key.h"
-#include "shell/desktop_link.h"
 #include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/platform.h"
+#include "shell/read_cfg.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
 
@@ -45,6 +49,11 @@ bool MainLoopPass() {
   return took_key || ran || gui::GFXMsgDue();
 }
 
+void ResetMainLoopState() {
+  MainLoopPasses = 0;
+  MainLoopWaits = 0;
+}
+
 void MainLoop() {
   pc::Machine& machine = Pc();
   while (!EndSMF) {
@@ -62,18 +71,19 @@ void MainLoop() {
 void SeqdeckMain(pc::Machine& machine) {
   BindMachine(&machine);
   ResetProgramState();
-  MainLoopPasses = 0;
-  MainLoopWaits = 0;
+  ResetMainLoopState();
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));
+  app::InstallScreenHooks();
 
   SetUp_Handler();
   ReadCFG();
   gui::OpenDeskTop(&app::BackGad);
-  ClearKlaver();
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_DISPLAY);
-  gui::PutGFXMsg(8, gui::WriteGadgetHelp, gui::GFX_DISPLAY);
+  playback::ClearKlaver();
+  // Recurring jobs are kept work: one refused or evicted would end its chain.
+  gui::PutGFXMsg(2, playback::UpDateVU, gui::GFX_KEEP);
+  gui::PutGFXMsg(gui::kHelpJobSlice, gui::WriteGadgetHelp, gui::GFX_KEEP);
   With_Info = true;
   if (ConfigError != Ok) {
     app::HandleConfigError();

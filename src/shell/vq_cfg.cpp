@@ -3,15 +3,12 @@
 #include <cstdlib>
 #include <limits>
 
-#include "drivers/host/vq_drv.h"
 #include "pc/dos_drives.h"
+#include "pc/dos_error.h"
 #include "pc/text_file.h"
 #include "playback/tm_server.h"
-#include "playback/vq_play.h"
-#include "shell/check_key.h"
-#include "shell/ehandler.h"
+#include "shell/code_page.h"
 #include "shell/language.h"
-#include "pc/dos_error.h"
 #include "shell/platform.h"
 
 namespace shell {
@@ -41,14 +38,6 @@ constexpr SectionRule kSections[] = {
     {"[MIDI DRIVER]", 1}, {"[PALETTE]", 4},   {"[LANGUAGE]", 5},
     {"[AUTOSHUFFLE]", 6}, {"[SONG SHOW]", 7}, {"[SONG LIBRARY]", 8},
 };
-
-std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
-
-std::string CurrentDirectory() {
-  std::string dir;
-  Pc().dos().GetCurrentDir(0, dir);
-  return dir;
-}
 
 // A whole number as the run time's Val reads one: leading blanks, an
 // optional sign, digits, nothing after them.
@@ -109,23 +98,15 @@ Select_List* AppendDrive(Select_List* last, char letter) {
   return entry;
 }
 
-// The configured language, else English; without memory even for English
-// the program cannot run.
-void LoadStartLanguage() {
-  if (ReadLanguage(CfgData.Language) == Ok) return;
-  if (ReadLanguage("english.txl") == Out_Off_Memory) {
-    pc::Console& console = Pc().console();
-    console.ClearScreen();
-    console.WriteLine();
-    console.WriteLine("Out of Memory:");
-    console.WriteLine("Not enough memory to run Tonvale");
-    Pc().process().Exit(2);
-  }
-  CfgData.Language = "english.txl";
-  if (ConfigError == Ok) ConfigError = Language_Not_Found;
-}
-
 }  // namespace
+
+std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, n); }
+
+std::string CurrentDirectory() {
+  std::string dir;
+  Pc().dos().GetCurrentDir(0, dir);
+  return dir;
+}
 
 int SectionNumber(std::string_view header) {
   for (const auto& s : kSections) {
@@ -177,64 +158,10 @@ void ApplyConfigValue(int section, std::string value) {
   }
 }
 
-void ReadCFG() {
-  ConfigError = Ok;
-  OurDir = CurrentDirectory();
-  if (!OurDir.empty() && OurDir.back() == '\\') OurDir.pop_back();
-  OurDir = Cut(OurDir, 120);
-
-  pc::TextFile file(Pc().dos());
-  if (file.OpenRead("SEQDECK.CFG") != pc::kDosOk) {
-    ConfigError = Config_Not_Found;
-  } else {
-    playback::Stop_Timer();
-    std::uint8_t sum = 0;
-    for (;;) {
-      if (file.Eof()) {
-        file.Close();
-        if (sum != ActualConfigNum) ConfigError = Syntax_Error;
-        break;
-      }
-      std::string header;
-      std::string value;
-      if (file.ReadLine(header) != pc::kDosOk || file.ReadLine(value) != pc::kDosOk) {
-        ConfigError = Read_Error;
-        file.Close();
-        break;
-      }
-      const int section = SectionNumber(header);
-      ApplyConfigValue(section, value);
-      if (section == 0) {
-        file.Close();
-        break;
-      }
-      sum = static_cast<std::uint8_t>(sum + section);
-    }
-    playback::Restart_Timer();
-  }
-
-  FindDrives();
-  ReadLanguageDir();
-  LoadStartLanguage();
-  drivers::ReadDriverDir();
-  if (Pc().requests().list_drivers) EndAfterDriverList();
-
-  const std::uint8_t opened = drivers::OpenDriver(CfgData.Driver);
-  if (opened != DRVERR_OK) {
-    CfgData.Driver = "none";
-    if (ConfigError == Ok) ConfigError = opened == DRVERR_NO_MEM ? Out_Off_Memory : Driver_Not_Found;
-  }
-  if (drivers::MIDI_Open(&playback::Decode_MIDI_In, 0) != 0 && ConfigError == Ok) ConfigError = Driver_Err;
-
-  if (Pc().dos().ChangeDir(CfgData.MusicDir) != pc::kDosOk) CfgData.MusicDir = Cut(CurrentDirectory(), 120);
-  PathString = CfgData.MusicDir;
-  CheckParameter();
-}
-
 void WriteConfig() {
   pc::TextFile file(Pc().dos());
   if (file.Create(OurDir + "\\SEQDECK.CFG") != pc::kDosOk) return;
-  playback::Stop_Timer();
+  playback::TimerStopped stopped;
   PathString = CurrentDirectory();
   LowerCasePString(PathString);
   const std::string lines[] = {
@@ -256,7 +183,6 @@ void WriteConfig() {
     if (file.WriteLine(line) != pc::kDosOk) break;
   }
   file.Close();
-  playback::Restart_Timer();
 }
 
 void InitDriveList() { DriveList = nullptr; }
@@ -325,6 +251,22 @@ std::string Convert_ANSI_ASCII(int TextNumber) {
     out += console_char;
   }
   return out;
+}
+
+
+void ResetConfigState() {
+  CfgData = CFGRec{};
+  ConfigError = Ok;
+  OurDir.clear();
+  PathString.clear();
+  DriveList = nullptr;
+  Num_Drives = 0;
+  NumberOfDiskDrives = 255;
+  PaletteList = nullptr;
+  AutoShuffleTime = 5 * 4800;
+  AutoShuffleBox = AutoShuffleBoxState::On;
+  AutoStringInfo = std::string("5") + '\0';
+  FileShowText = 382;
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
-// Unit VQ_CFG: SEQDECK.CFG and the start-up that depends on it (drive list,
-// language, driver, song library, command line), plus the small shared
-// routines for the drive and palette lists and the console code page.
+// Unit VQ_CFG, the settings-file half: SEQDECK.CFG's values and their rules,
+// writing the file back, and the small shared routines for the drive and
+// palette lists and the console code page. Reading the file at start-up,
+// with everything that depends on it, is ReadCFG (shell/read_cfg.h).
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,6 @@ extern std::string AutoStringInfo;
 // Label text of the file requester's list-mode button (381 or 382).
 extern std::uint16_t FileShowText;
 
-void ReadCFG();
 void WriteConfig();
 void InitDriveList();
 void FindDrives();
@@ -70,5 +70,14 @@ std::string Convert_ANSI_ASCII(int TextNumber);
 void ApplyConfigValue(int section, std::string value);
 // The section number of a header line, 0 when it is none of the six.
 int SectionNumber(std::string_view header);
+
+// The settings and the lists built from them back at their start values;
+// the lists are forgotten, not freed (tests, ResetProgramState).
+void ResetConfigState();
+
+// The current directory of the current drive, as DOS reports it.
+std::string CurrentDirectory();
+// At most n characters of s: the settings' strings have fixed lengths.
+std::string Cut(const std::string& s, std::size_t n);
 
 }  // namespace shell

@@ -35,29 +35,10 @@ class GuiTest : public ::testing::Test {
     CreateSysQueue(SysQueue);
     ResMode = ResModeType::VGAColor;
     SaveBackOfs = kSaveBackStart;
-    MouseFirstWindowID = nullptr;
-    MouseHandler = nullptr;
-    MouseActive = false;
-    MouseHided = 1;
-    MouseFreezed = 0;
-    MouseCalc = false;
-    MouseCurChg = false;
-    MouseX = MouseY = BufX = BufY = PtrOldX = PtrOldY = 0;
-    ActualMouseID = 0;
-    BuildPtrShapes(ArrowCursor);
-    LastLeft = LastRight = -1;
-    LSecondClick = RSecondClick = 1;
-    LDoubleTime = 0;
-    AcMoveEvents = 0;
-    MouseHold = false;
-    Busy = false;
-    BusyTime = 0;
-    BusyCount = 0;
-    C_AutoShuffleTime = 0;
+    ResetMouseState();
   }
   void TearDown() override {
-    MouseActive = false;
-    MouseFirstWindowID = nullptr;
+    ResetMouseState();
     DestroySysQueue(SysQueue);
     DestroyGFXQueue();
     playback::TmServerDetach();

@@ -333,7 +333,18 @@ TEST(PointerWithoutMouse, InitFails) {
   ConGraphDetach();
 }
 
+TEST_F(Pointer, WithoutShufflePlayToAskTheCountdownNeverRuns) {
+  shell::CfgData.AutoShuffle = true;
+  shell::AutoShuffleTime = 2;
+  for (int t = 0; t < 5; ++t) MouseTick();
+  EXPECT_EQ(C_AutoShuffleTime, 0u);
+  EXPECT_EQ(SysJobsQueued(), 0);
+  shell::AutoShuffleTime = 0;
+}
+
+// The tick with shuffle play's answers, as the application wires them.
 TEST_F(Pointer, AutoShuffleCountsOnlyWhileNothingElseRunsAndQueuesTheSearch) {
+  SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   shell::CfgData.AutoShuffle = true;
   shell::AutoShuffleTime = 100;
   playback::Shuffling = false;
@@ -352,7 +363,7 @@ TEST_F(Pointer, AutoShuffleCountsOnlyWhileNothingElseRunsAndQueuesTheSearch) {
     *s.flag = !*s.flag;
   }
   static int windowId = -1;
-  MouseFirstWindowID = [] { return windowId; };
+  SetMouseWindowHooks({.first_window_id = [] { return windowId; }});
   windowId = 3;
   MouseTick();
   EXPECT_EQ(C_AutoShuffleTime, 0u);
@@ -361,9 +372,14 @@ TEST_F(Pointer, AutoShuffleCountsOnlyWhileNothingElseRunsAndQueuesTheSearch) {
   EXPECT_EQ(SysJobsQueued(), 0);
   EXPECT_FALSE(Busy);
   MouseTick();
-  EXPECT_EQ(SysJobsQueued(), 1);
+  ASSERT_EQ(SysJobsQueued(), 1);
   EXPECT_TRUE(Busy);
   EXPECT_EQ(C_AutoShuffleTime, 0u);
+  SysType job = nullptr;
+  GadgetType* response = nullptr;
+  std::uint8_t data = 0;
+  DeSysQueue(job, response, data);
+  EXPECT_EQ(job, &playback::SearchShuffle);
   shell::AutoShuffleTime = 0;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
@@ -66,12 +67,17 @@ class PlaybackTest : public ::testing::Test {
     playback::SMFReset();
     song::AllowChanges();
     ResetTransport();
+    // Step 5 of loading a song, the stored configuration, as the application
+    // wires it.
+    playback::SetSongLoadHooks({.load_configuration = &app::LoadSongConfiguration});
     sent_.clear();
   }
 
   ~PlaybackTest() override {
     if (playback::PLAYING) playback::StopMusic();
     playback::EndShuffle();
+    playback::ResetTransportState();
+    app::ResetSongCfgState();
     song::DisposeIT();
     song::DisposeSong(song::Song);
     gui::DestroySysQueue(gui::SysQueue);
@@ -82,13 +88,10 @@ class PlaybackTest : public ::testing::Test {
   }
 
   static void ResetTransport() {
-    playback::SongLoaded = playback::PLAYING = playback::PAUSED = false;
-    playback::FFrw = playback::Rew = false;
-    playback::ToTime = 0;
-    playback::MusicRunning = false;
-    playback::GetMessage = false;
-    playback::MidiInFilter = playback::MidiOutFilter = 16;
-    playback::Shuffling = false;
+    playback::ResetTransportState();
+    playback::ResetSequencerState();
+    playback::ResetChannelMessagesState();
+    playback::ResetShuffleState();
     song::SoloNum = 0;
   }
 

@@ -224,8 +224,8 @@ TEST_F(SongConfigurations, ADiskThatFillsDuringASaveLeavesTheFileAsItWas) {
     }
     const Bytes before = FileBytes();
     {
-      FileSizeLimit disk(before.size() + c.room);
-      ASSERT_TRUE(disk.ok()) << "no file size limit on this host";
+      test_support::FileSizeLimit disk(before.size() + c.room);
+      ASSERT_TRUE(disk.active()) << "no file size limit on this host";
       app::AddSongCfg(app::IN_ALL, "new", "C:\\", "song.mid");
     }
     EXPECT_NE(app::SC_IOError, 0);

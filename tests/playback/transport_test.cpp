@@ -184,11 +184,11 @@ TEST_F(Transport, ShufflePlaysEverySongOncePerCycle) {
   }
   static std::vector<std::string> loaded;
   loaded.clear();
-  playback::ScreenHooks.open_reading = [](const std::string& name) { loaded.push_back(name); };
+  playback::SetTransportScreenHooks({.open_reading = [](const std::string& name) { loaded.push_back(name); }});
   ASSERT_EQ(machine_->dos().ChangeDir("C:\\LIB"), 0);
   playback::SearchShuffle();
   for (int i = 0; i < 200 && loaded.size() < 6; ++i) RunMainLoop(100);
-  playback::ScreenHooks.open_reading = nullptr;
+  playback::SetTransportScreenHooks({});
   ASSERT_GE(loaded.size(), 6u);
   const std::set<std::string> first(loaded.begin(), loaded.begin() + 3);
   const std::set<std::string> second(loaded.begin() + 3, loaded.begin() + 6);

@@ -10,6 +10,7 @@
 #include "playback/tm_server.h"
 #include "shell/ehandler.h"
 #include "shell/language.h"
+#include "shell/read_cfg.h"
 #include "shell/vq_cfg.h"
 #include "shell_fixture.h"
 

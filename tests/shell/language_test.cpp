@@ -17,14 +17,14 @@ class LanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     fixture_.Build("SEQDECK");
+    ResetLanguageState();
     OurDir = "C:\\SEQDECK";
-    LanguageList = nullptr;
     CreateSortedList(LanguageList);
   }
   void TearDown() override {
     if (LanguageLoaded()) DisposeLanguage();
     DisposeSelectList(LanguageList);
-    LanguageList = nullptr;
+    ResetLanguageState();
   }
   void Write(const std::string& name, const TxlContent& content) { fixture_.WriteTxl("SEQDECK/" + name, content); }
   void WriteRaw(const std::string& name, const std::string& bytes) { fixture_.dir.WriteFile("SEQDECK/" + name, bytes); }

@@ -107,4 +107,40 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
   }
 }
 
+// The desktop as the program draws it at start-up, with its decorations and
+// the keyboard (its gadgets join later), compared with a reviewed screenshot.
+// The writer gives the same bytes for the same pixels.
+TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
+  const std::string shot = (dir_ / "desk.png").string();
+  const std::string script = Script("shot.txt", "wait 1500\nshot " + shot + "\nwait 500\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(ReadFile(shot) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
+}
+
+// Machines the interface cannot run on, each from its own machine file. The
+// mouse stop waits for a key, which the script gives.
+TEST_F(ProgramTest, MachinesThatCannotRunTheDesktopStopWithExitCodeThree) {
+  struct Case {
+    const char* machine;
+    const char* says;
+  } cases[] = {
+      {"[machine]\ncpu = 8086\n", "SEQDECK cannot run on this computer:"},
+      {"[machine]\ndisplay = ega-mono\n", "SEQDECK cannot find a usable display:"},
+      {"[mouse]\npresent = no\n", "SEQDECK cannot find a mouse:"},
+  };
+  const std::string key = Script("key.txt", "wait 100\nkey Enter\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.machine);
+    std::ofstream(dir_ / "machine.ini") << c.machine << "[audio]\ndevice = none\n[mpu401]\nout = none\n";
+    const ProcessResult run =
+        RunSeqdeckIn(dir_, "--headless --clock=sim --machine=" + (dir_ / "machine.ini").string() + " --script=" + key);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFile(dir_ / "seqdeck.cfg"), kCfg);
+  }
+}
+
 }  // namespace

@@ -158,20 +158,23 @@ TEST_F(StartupTest, UsageTextEndsWithExitCodeThreeWithoutTheClosingBanner) {
   EXPECT_EQ(fixture_.machine->heap().Used(), 0u);
 }
 
-TEST_F(StartupTest, NoUsableDisplayOrMouseEndsWithExitCodeThree) {
+TEST_F(StartupTest, An8086NoUsableDisplayOrNoMouseEndsWithExitCodeThree) {
   struct Case {
+    pc::CpuType cpu;
     pc::DisplayType display;
     bool mouse;
     const char* message;
   } cases[] = {
-      {pc::DisplayType::kNone, true, "\nt350\nt351\n"},
-      {pc::DisplayType::kEgaMono, true, "\nt350\nt351\n"},
-      {pc::DisplayType::kVgaColor, false, "\nt352\nt353\n\nt394\nt395\nt396\n"},
+      {pc::CpuType::k8086, pc::DisplayType::kVgaColor, true, "\nt348\nt349\n"},
+      {pc::CpuType::k286, pc::DisplayType::kNone, true, "\nt350\nt351\n"},
+      {pc::CpuType::k386, pc::DisplayType::kEgaMono, true, "\nt350\nt351\n"},
+      {pc::CpuType::k386, pc::DisplayType::kVgaColor, false, "\nt352\nt353\n\nt394\nt395\nt396\n"},
   };
   fixture_.dir.WriteFile("SEQDECK/SEQDECK.CFG", kCfg);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     fixture_.output.clear();
+    fixture_.config.cpu = c.cpu;
     fixture_.config.display = c.display;
     fixture_.config.mouse_present = c.mouse;
     EXPECT_EQ(Run({}), 3);

@@ -1,6 +1,7 @@
 // SMF_Save: the header part, the mixer rules and the two formats, checked
 // by reading the written file back with a small independent parser.
 #include "song_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace song_test {
 namespace {
@@ -357,11 +358,13 @@ TEST_F(ExportTest, SetupSysexIsWrittenAtItsMarker) {
   for (std::size_t n = 2; n < p1.track.size(); ++n) EXPECT_TRUE(Select(p1.track[n], 0xF0).empty());
 }
 
-// The drive sits on /dev, where FULL is the device that fails every write.
+// A disk without a byte to spare: every write fails.
 TEST(ExportErrorTest, FullDiskLeaves230AndAClosedFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  TempDir disk;
+  test_support::FileSizeLimit full_disk(0);
+  if (!full_disk.active()) GTEST_SKIP() << "the host refused a file size limit";
   pc::MachineConfig config = pc::MachineConfig::Defaults();
-  config.drives[2] = "/dev";
+  config.drives[2] = disk.str();
   pc::Machine machine(config, pc::ClockMode::kSimulated);
   song::SongAttach(machine);
   song::pvqsng s = song::NewSong(1);

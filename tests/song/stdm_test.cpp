@@ -112,12 +112,13 @@ TEST_F(SongTest, MetaAndSysexEventsCancelRunningStatusOnOutput) {
   EXPECT_EQ(Read("RS.BIN"), expected);
 }
 
-// /dev/full is a real device that fails every write with "no space left";
-// a drive on /dev reaches it as C:\FULL.
+// A disk without a byte to spare: every write fails.
 TEST(StreamErrorTest, AFullDiskStopsTheExportWith230AndClosesTheFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  TempDir disk;
+  test_support::FileSizeLimit full_disk(0);
+  if (!full_disk.active()) GTEST_SKIP() << "the host refused a file size limit";
   pc::MachineConfig config = pc::MachineConfig::Defaults();
-  config.drives[2] = "/dev";
+  config.drives[2] = disk.str();
   pc::Machine machine(config, pc::ClockMode::kSimulated);
   song::SongAttach(machine);
   song::STDM_NewSong("C:\\FULL");
@@ -139,19 +140,21 @@ TEST(StreamErrorTest, AFullDiskStopsTheExportWith230AndClosesTheFile) {
 }
 
 // The disk fills 188 bytes into the second block: the write stores part of
-// the block and then fails, which is a full disk all the same.
+// the block and then fails, which is a full disk all the same. A file that
+// failed to write never takes the name, and nothing is left beside it.
 TEST_F(SongTest, ADiskThatFillsInsideABlockIsAFullDisk) {
   song::STDM_NewSong("C:\\PART.MID");
   ASSERT_EQ(song::STDM_Error, 0);
   {
-    FileSizeLimit disk(700);
-    ASSERT_TRUE(disk.ok()) << "no file size limit on this host";
+    test_support::FileSizeLimit disk(700);
+    ASSERT_TRUE(disk.active()) << "no file size limit on this host";
     for (int i = 0; i < 1100; ++i) song::STDM_PutByte(static_cast<std::uint8_t>(i));
     song::STDM_NewClose();
   }
   EXPECT_EQ(song::STDM_Error, song::STDM_FULL);
   EXPECT_EQ(song::STDM_TrackLen, 1024u);  // the third block was never begun
-  EXPECT_EQ(Read("PART.MID").size(), 700u);
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "PART.MID"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
   song::STDM_NewSong("C:\\PART.MID");  // the handle was given back
   EXPECT_EQ(song::STDM_Error, 0);
   song::STDM_NewClose();

@@ -180,6 +180,7 @@ TEST(FluidAudio, NoteThroughAConnectedPortSounds) {
       config.opl3_present = false;
       config.mpu401.out = c.mpu_out;
       config.com[0].connect = c.com1;
+      config.fluidsynth_gain = 0.2;  // the level the figures below were taken at
       pc::Machine m(config, pc::ClockMode::kSimulated);
       host::AttachSoundAndMidi(m, SimOptions(wav_path));
       const bool via_com = c.com1 != "none";
@@ -203,6 +204,35 @@ TEST(FluidAudio, NoteThroughAConnectedPortSounds) {
     EXPECT_GT(sound_test::PeakAbs(wav, onset, onset + static_cast<std::size_t>(wav.rate) * 10 / 1000), 0) << c.name;
     EXPECT_GT(sound_test::Rms(wav, onset + 480, onset + 480 * 20), 300.0) << c.name;
   }
+}
+
+TEST(FluidAudio, MachineFileGainScalesTheOutput) {
+  if (!SoundfontInstalled()) GTEST_SKIP() << "no General MIDI soundfont installed (timgm6mb-soundfont)";
+  // FluidSynth's gain is a plain factor on its output: twice the gain, twice
+  // the level.
+  double rms[2] = {0, 0};
+  const double gains[2] = {0.2, 0.4};
+  for (int i = 0; i < 2; ++i) {
+    TempDir dir;
+    const std::string wav_path = dir.File("gain.wav");
+    {
+      pc::MachineConfig config = QuietConfig();
+      config.opl3_present = false;
+      config.mpu401.out = "fluidsynth";
+      config.fluidsynth_gain = gains[i];
+      pc::Machine m(config, pc::ClockMode::kSimulated);
+      host::AttachSoundAndMidi(m, SimOptions(wav_path));
+      ASSERT_TRUE(SendCommand(m, 0x330, 0x3F));
+      for (const std::uint8_t b : {0xC0, 0x00, 0x90, 0x45, 0x70}) m.ports().Out(0x330, b);
+      m.Delay(400 * pc::kNsPerMs);
+      host::DetachSoundAndMidi(m);
+    }
+    const auto wav = ReadWav(wav_path);
+    ASSERT_TRUE(wav.valid);
+    rms[i] = sound_test::Rms(wav, 0, wav.frames());
+  }
+  ASSERT_GT(rms[0], 100.0);
+  EXPECT_NEAR(rms[1] / rms[0], 2.0, 0.02);
 }
 
 TEST(MidiCapture, LinesCarryPcTimePortAndByte) {

@@ -1,37 +1,45 @@
-// A disk that fills at a chosen size, for the test process: with a file
-// size limit, a write that crosses it stores the bytes below the limit and
-// then fails, as a write into a disk that fills inside a block does. The
-// limit holds for every regular file the process writes, so keep its scope
-// to the writes under test.
+// A disk that fills at a chosen size, for tests: while a FileSizeLimit lives,
+// no file of this process can grow beyond the given size. A write that
+// crosses the limit stores the bytes below it and is cut short, and the next
+// one fails, as a write into a disk that fills inside a block does. The limit
+// holds for every regular file the process writes, so keep its scope to the
+// writes under test.
 #pragma once
-
-#include <csignal>
 
 #include <sys/resource.h>
 
+#include <csignal>
+#include <cstddef>
+
+namespace test_support {
+
 class FileSizeLimit {
  public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ok_ = getrlimit(RLIMIT_FSIZE, &saved_) == 0 && (saved_.rlim_max == RLIM_INFINITY || bytes <= saved_.rlim_max);
-    if (!ok_) return;
+  explicit FileSizeLimit(std::size_t bytes) {
+    const auto wanted = static_cast<rlim_t>(bytes);
+    if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) return;
+    if (saved_.rlim_max != RLIM_INFINITY && wanted > saved_.rlim_max) return;
     // Crossing the limit would otherwise end the process.
-    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    saved_signal_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = saved_;
-    limit.rlim_cur = bytes;
-    ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    limit.rlim_cur = wanted;
+    active_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
   ~FileSizeLimit() {
-    if (saved_handler_ == SIG_ERR) return;
+    if (saved_signal_ == SIG_ERR) return;
     setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, saved_handler_);
+    std::signal(SIGXFSZ, saved_signal_);
   }
   FileSizeLimit(const FileSizeLimit&) = delete;
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-  bool ok() const { return ok_; }
+  // False when the host refused the limit; the test should skip.
+  bool active() const { return active_; }
 
  private:
   rlimit saved_{};
-  void (*saved_handler_)(int) = SIG_ERR;
-  bool ok_ = false;
+  void (*saved_signal_)(int) = SIG_ERR;
+  bool active_ = false;
 };
+
+}  // namespace test_support

@@ -285,13 +285,19 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     pc::Vga* vga = machine.FindDevice<pc::Vga>();
     border = vga->BorderColour();
   }
-  if (r.x > 0) {
-    EXPECT_EQ(grabbed(r.x / 2, g.h / 2), border);
-  }
-  if (r.y > 0) {
-    EXPECT_EQ(grabbed(g.w / 2, r.y / 2), border);
-  }
   EXPECT_NE(border, pc::Rgb{});
+  // Every window pixel outside the screen's rectangle is border: nothing
+  // of the scaled screen spills over its edges.
+  int spilled = 0;
+  for (int y = 0; y < g.h; ++y) {
+    for (int x = 0; x < g.w; ++x) {
+      const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      if (!inside && grabbed(x, y) != border && ++spilled <= 5) {
+        ADD_FAILURE() << "window pixel " << x << "," << y << " outside the screen is not the border colour";
+      }
+    }
+  }
+  EXPECT_EQ(spilled, 0);
 }
 
 }  // namespace

@@ -193,15 +193,6 @@ void Unload() {
   FreeBlock();
 }
 
-// Every file transfer runs with the timer server stopped.
-class TimerStopped {
- public:
-  TimerStopped() { playback::Stop_Timer(); }
-  ~TimerStopped() { playback::Restart_Timer(); }
-  TimerStopped(const TimerStopped&) = delete;
-  TimerStopped& operator=(const TimerStopped&) = delete;
-};
-
 // Reads one settings pair: the key line, a 16-bit number, the rest of its line.
 bool ReadPair(pc::TextFile& file, std::array<std::uint8_t, 256>& key, std::uint16_t& value) {
   std::string line;
@@ -307,7 +298,7 @@ std::uint8_t LoadDriver(const std::string& name) {
   int handle = -1;
   std::uint32_t size = 0;
   {
-    TimerStopped stopped;
+    playback::TimerStopped stopped;
     if (machine.dos().Open(path, pc::OpenMode::kRead, handle) != 0) {
       DriverName = "none";
       return DRVERR_NOT_FOUND;
@@ -392,7 +383,7 @@ void CloseDriver() {
 
 void ReadDriverSettings(const std::string& name) {
   if (state.machine == nullptr || ProgramOwnName(name)) return;
-  TimerStopped stopped;
+  playback::TimerStopped stopped;
   pc::TextFile file(state.machine->dos());
   if (file.OpenRead(FilePath(name, ".cfg")) != 0) return;
   std::array<std::uint8_t, 256> key{};
@@ -409,7 +400,7 @@ void ReadDriverSettings(const std::string& name) {
 
 void WriteDriverSettings(const std::string& name) {
   if (name == "none" || ProgramOwnName(name) || state.machine == nullptr) return;
-  TimerStopped stopped;
+  playback::TimerStopped stopped;
   pc::TextFile file(state.machine->dos());
   if (file.Create(FilePath(name, ".cfg")) != 0) return;
   const std::uint8_t* key = nullptr;
@@ -433,7 +424,7 @@ void ReadDriverDir() {
     pc::SearchRec search;
     std::vector<std::string> found;
     {
-      TimerStopped stopped;
+      playback::TimerStopped stopped;
       for (int e = state.machine->dos().FindFirst(state.our_dir + "\\*.DRV", kAnyFile, search); e == 0;
            e = state.machine->dos().FindNext(search)) {
         found.push_back(search.name);

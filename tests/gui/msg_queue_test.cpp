@@ -4,10 +4,9 @@
 
 #include <vector>
 
-#include "app/dialogs.h"
 #include "pc/process.h"
 #include "playback/tm_server.h"
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
 #include "song/song.h"
 
 namespace gui {
@@ -45,10 +44,10 @@ class QueueTest : public ::testing::Test {
     CreateSysQueue(SysQueue);
     slot_ = playback::Add_Timer(&AdvanceSliceTime, SMF_SliceFreq);
     ASSERT_NE(slot_, 0);
-    DroppedDisplayMsgs = 0;
-    DroppedDisplayJobs = 0;
+    ResetMsgQueueState();
   }
   void TearDown() override {
+    ResetMsgQueueState();
     DestroySysQueue(SysQueue);
     DestroyGFXQueue();
     playback::TmServerDetach();
@@ -148,24 +147,42 @@ TEST_F(QueueTest, OnePassRunsOneMessageAndOneJob) {
   EXPECT_EQ(log_.runs, "ATBU");
 }
 
+// The memory message belongs to the application; the queue opens it through
+// its hook, flagged as open while it is shown.
+struct MemoryMessageLog {
+  int opened = 0;
+  bool flagged_open = false;
+};
+MemoryMessageLog memory_message;
+
 TEST_F(QueueTest, AMemoryErrorRunsNothingAndOpensTheMessageOnce) {
+  memory_message = MemoryMessageLog{};
+  SetMsgQueueHooks({.open_memory_error = [] {
+    ++memory_message.opened;
+    memory_message.flagged_open = MemReqOpen;
+  }});
   PutGFXMsg(0, RoutineA);
   PutSys(JobT, nullptr, 0);
   song::SMF_MemError = true;
-  const int opened = app::LastInfoReq.Count;
   EXPECT_TRUE(PeekMsg());
   EXPECT_EQ(log_.runs, "");
   EXPECT_FALSE(song::SMF_MemError);
   EXPECT_FALSE(MemReqOpen);
-  EXPECT_EQ(app::LastInfoReq.Count, opened + 1);
-  EXPECT_EQ(app::LastInfoReq.Heading, &app::MemErrorPage1);
-  EXPECT_EQ(app::LastInfoReq.Body, &app::MemErrorPage2);
-  EXPECT_EQ(app::LastInfoReq.First, &app::Gad_OK);
-  EXPECT_EQ(app::Gad_OK.UserData, &app::CloseMemError);
-  EXPECT_EQ(app::LastInfoReq.Title, &app::WT_MemError);
+  EXPECT_EQ(memory_message.opened, 1);
+  EXPECT_TRUE(memory_message.flagged_open);
   PeekMsg();
   EXPECT_EQ(log_.runs, "AT");
-  EXPECT_EQ(app::LastInfoReq.Count, opened + 1);
+  EXPECT_EQ(memory_message.opened, 1);
+}
+
+TEST_F(QueueTest, WithoutTheMemoryMessageAMemoryErrorIsOnlyCleared) {
+  PutSys(JobT, nullptr, 0);
+  song::SMF_MemError = true;
+  EXPECT_TRUE(PeekMsg());
+  EXPECT_FALSE(song::SMF_MemError);
+  EXPECT_FALSE(MemReqOpen);
+  PeekMsg();
+  EXPECT_EQ(log_.runs, "T");
 }
 
 TEST_F(QueueTest, AFloodOfDisplayWorkFromInterruptsCannotStopTransport) {

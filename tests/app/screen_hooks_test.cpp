@@ -1,0 +1,81 @@
+#include "app/screen_hooks.h"
+
+#include <gtest/gtest.h>
+
+#include "app/dialogs.h"
+#include "gui/desktop.h"
+#include "gui/mouse.h"
+#include "gui/msg_queue.h"
+#include "playback/shuffle.h"
+#include "playback/tm_server.h"
+#include "playback/transport.h"
+#include "playback/vq_play.h"
+#include "shell/shell_fixture.h"
+#include "shell/vq_cfg.h"
+#include "song/song.h"
+
+namespace app {
+namespace {
+
+// The queues on a simulated PC, with the application's hooks wired as the
+// spine wires them at start-up.
+class ScreenHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    machine_ = &fixture_.Build();
+    playback::TmServerAttach(*machine_);
+    song::SMF_MemError = false;
+    gui::CreateGFXQueue();
+    gui::CreateSysQueue(gui::SysQueue);
+    gui::ResetMouseState();
+    InstallScreenHooks();
+  }
+  void TearDown() override {
+    gui::ResetMouseState();
+    gui::ResetMsgQueueState();
+    gui::ResetDeskTopState();
+    playback::ResetTransportState();
+    gui::DestroySysQueue(gui::SysQueue);
+    gui::DestroyGFXQueue();
+    playback::TmServerDetach();
+  }
+
+  shell_test::PcFixture fixture_;
+  pc::Machine* machine_ = nullptr;
+};
+
+TEST_F(ScreenHooks, AMemoryErrorOpensTheMemoryMessageWithItsOkButton) {
+  song::SMF_MemError = true;
+  const int opened = LastInfoReq.Count;
+  EXPECT_TRUE(gui::PeekMsg());
+  EXPECT_FALSE(song::SMF_MemError);
+  EXPECT_EQ(LastInfoReq.Count, opened + 1);
+  EXPECT_EQ(LastInfoReq.Heading, &MemErrorPage1);
+  EXPECT_EQ(LastInfoReq.Body, &MemErrorPage2);
+  EXPECT_EQ(LastInfoReq.First, &Gad_OK);
+  EXPECT_EQ(LastInfoReq.Second, nullptr);
+  EXPECT_EQ(LastInfoReq.Title, &WT_MemError);
+  EXPECT_EQ(Gad_OK.UserData, &CloseMemError);
+}
+
+TEST_F(ScreenHooks, TheTicksCountdownAsksShufflePlayAndQueuesItsSearch) {
+  shell::CfgData.AutoShuffle = true;
+  shell::AutoShuffleTime = 3;
+  playback::Shuffling = playback::PLAYING = playback::Freeze = false;
+  playback::PLAYING = true;
+  for (int t = 0; t < 5; ++t) gui::MouseTick();
+  EXPECT_EQ(gui::SysJobsQueued(), 0);  // a playing song keeps shuffle play waiting
+  playback::PLAYING = false;
+  for (int t = 0; t < 3; ++t) gui::MouseTick();
+  ASSERT_EQ(gui::SysJobsQueued(), 1);
+  gui::SysType job = nullptr;
+  GadgetType* response = nullptr;
+  std::uint8_t data = 0;
+  gui::DeSysQueue(job, response, data);
+  EXPECT_EQ(job, &playback::SearchShuffle);
+  gui::MakeNotBusy();
+  shell::AutoShuffleTime = 5 * 4800;
+}
+
+}  // namespace
+}  // namespace app

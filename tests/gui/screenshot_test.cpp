@@ -1,0 +1,82 @@
+// Whole screens of the window system compared with reviewed PNGs. With
+// SEQDECK_UPDATE_SHOTS set, the PNGs are written instead (review them before
+// committing).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "host/png_io.h"
+#include "window_fixture.h"
+
+namespace gui {
+namespace {
+
+class Screenshots : public WindowTest {
+ protected:
+  void Compare(const std::string& name) {
+    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
+    vga_->TakeSnapshot(*snapshot);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
+    pc::Vga::Render(*snapshot, rgb.data());
+    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
+    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
+      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
+      return;
+    }
+    const host::PngImage expected = host::ReadPngRgb(path);
+    ASSERT_EQ(expected.error, "") << path;
+    ASSERT_EQ(expected.width, pc::Vga::kWidth);
+    ASSERT_EQ(expected.height, pc::Vga::kHeight);
+    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
+  }
+};
+
+TEST_F(Screenshots, ATitledWindow) {
+  TextPType title{nullptr, 0, 0, 0, PCenter, 3, "Accord Analyze"};
+  Texts()[151] = "Close";
+  TextType label{nullptr, 20, 30, 0, Left, 1, 151};
+  GFXLayerType text{nullptr, Txt, &label};
+  ASSERT_NE(OpenWindow(200, 100, 240, 120, 0, nullptr, &title, PatternColour(10), &text, 1), nullptr);
+  Compare("titled_window");
+}
+
+TEST_F(Screenshots, ARequesterOverTheDesktopAndAWindow) {
+  TextPType back{nullptr, 0, 0, 0, PCenter, 3, "Behind"};
+  TextPType front{nullptr, 0, 0, 0, PCenter, 3, "Requester"};
+  GFX_Type tile{GFX_Pattern, 0, 0, 32, 32, 0, 0, 4};
+  ASSERT_NE(OpenWindow(40, 40, 300, 200, 0, nullptr, &back, PatternColour(15), nullptr, 1), nullptr);
+  ASSERT_NE(OpenRequester(174, 91, 290, 168, nullptr, &front, &tile, nullptr, 1, nullptr, nullptr), nullptr);
+  Compare("requester");
+}
+
+TEST_F(Screenshots, EveryLayerKind) {
+  Texts()[40] = "Txt layer";
+  Texts()[41] = "Group";
+  TextType txt{nullptr, 0, 0, 0, Left, 1, 40};
+  TextPType ptxt{nullptr, 0, 20, 14, PLeft, 2, "pTxt layer"};
+  RectType rect{0, 50, 60, 30, 0};
+  FillBoxType fill{70, 50, 60, 30, 12};
+  MaskGFX_Type mask{GFX_Status, 140, 50, 3, 22, 0, 0, 0, 0, 24};
+  GFX_Type gfx{GFX_Piano_Oc, 180, 50, 112, 67, 0, 0, 14};
+  PixelType pixels[] = {{300, 50, 15}, {302, 50, 15}, {304, 50, 15}, {306, 52, 13}};
+  Col3RectType col3{0, 130, 120, 40, 15, 4, 0};
+  VertLineType vert{130, 130, 40, 14};
+  HoriLineType hori{140, 150, 120, 14};
+  GroupType group{0, 200, 260, 60, 15, nullptr};
+  TextType groupTitle{nullptr, 0, 0, 15, Left, 1, 41};
+  group.Text = &groupTitle;
+  std::vector<GFXLayerType> chain{
+      {nullptr, Txt, &txt},        {nullptr, pTxt, &ptxt},     {nullptr, Rect, &rect},
+      {nullptr, FillBox, &fill},   {nullptr, MaskGFX, &mask},  {nullptr, GFX, &gfx},
+      {nullptr, Pixel, &pixels[0]}, {nullptr, Pixel, &pixels[1]}, {nullptr, Pixel, &pixels[2]},
+      {nullptr, Pixel, &pixels[3]}, {nullptr, Col3Rect, &col3}, {nullptr, VertLine, &vert},
+      {nullptr, HoriLine, &hori},  {nullptr, Group, &group},
+  };
+  for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i].Next = &chain[i + 1];
+  ASSERT_NE(OpenWindow(100, 20, 420, 320, 0, nullptr, nullptr, PatternColour(10), chain.data(), 1), nullptr);
+  Compare("layers");
+}
+
+}  // namespace
+}  // namespace gui

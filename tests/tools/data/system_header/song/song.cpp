@@ -1,0 +1,2 @@
+// Calls the real machine from the program.
+#include <SDL.h>

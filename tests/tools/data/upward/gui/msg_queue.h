@@ -1,0 +1,4 @@
+// Reaches up into the application.
+#pragma once
+
+#include "app/dialogs.h"
