@@ -13,7 +13,9 @@
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/machine.h"
+#include "playback/keyboard_dots.h"
 #include "playback/live_displays.h"
+#include "playback/readouts.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
@@ -22,7 +24,12 @@
 namespace app {
 namespace {
 
-void SetFreeze(bool on) { playback::Freeze = on; }
+// Readouts skipped while requesters were open are made up when the last one
+// closes.
+void SetFreeze(bool on) {
+  playback::Freeze = on;
+  if (!on) playback::RefreshReadouts();
+}
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -67,6 +74,8 @@ void InstallScreenHooks() {
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  // After the sequencer's display record: fills in its live-display entries.
+  playback::InstallLiveDisplayHooks();
 }
 
 }  // namespace app

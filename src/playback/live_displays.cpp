@@ -1,20 +1,49 @@
 #include "playback/live_displays.h"
 
 #include "gui/desktop.h"
-#include "gui/layers.h"
+#include "gui/requester.h"
+#include "playback/chord_analyser.h"
+#include "playback/keyboard_dots.h"
+#include "playback/readouts.h"
+#include "playback/vq_play.h"
+#include "playback/vu_meters.h"
 
 namespace playback {
 
-// Not while a requester covers the keyboard.
-void ClearKlaver() {
-  if (gui::DeskTop.FirstRequester) return;
-  gui::DrawKeyboardOctaves();
+gui::RequesterType* AccordRequester = nullptr;
+
+void SetChordWindow(gui::RequesterType* requester) {
+  AccordRequester = requester;
+  AccordAnalyze = requester != nullptr;
+  ResetChord();
 }
 
-void UpDateVU(gui::MsgPtrType msg) {
-  (void)msg;
-  // Kept work: a refused or evicted job would end the chain for good.
-  gui::PutGFXMsg(2, UpDateVU, gui::GFX_KEEP);
+bool ChordWindowOnTop() {
+  return AccordAnalyze && AccordRequester && gui::DeskTop.FirstRequester == AccordRequester;
+}
+
+bool ChordWindowOnly() { return ChordWindowOnTop() && !AccordRequester->Prev; }
+
+bool LiveDisplaysShown() { return !Freeze && (!gui::DeskTop.FirstRequester || ChordWindowOnly()); }
+
+bool ReadoutsShown() { return !Freeze && !gui::DeskTop.FirstRequester; }
+
+void InstallLiveDisplayHooks() {
+  SequencerDisplayHooks hooks = DisplayHooks;
+  hooks.put_vu = &PutVU;
+  hooks.key_down = &KeyDown;
+  hooks.key_up = &KeyUp;
+  hooks.external_key = &ExtKey;
+  hooks.readout = &PutReadout;
+  SetSequencerDisplayHooks(hooks);
+}
+
+void ResetLiveDisplaysState() {
+  AccordRequester = nullptr;
+  ResetVuState();
+  ResetKeyboardDotsState();
+  ResetChordState();
+  ResetReadoutsState();
 }
 
 }  // namespace playback
