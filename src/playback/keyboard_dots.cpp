@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kRhythmChannel = 9;
 constexpr int kRhythmFirstNote = 24;
+// The keyboard area plays notes 24..83 on keys 0..59.
+constexpr int kAreaFirstNote = 24;
 constexpr int kKeyboardX = 40;
 constexpr int kOctaveWide = 112;
 constexpr std::array<int, 12> kDotX = {3, 11, 19, 27, 35, 51, 59, 67, 75, 83, 91, 99};
@@ -171,6 +173,12 @@ void ExtKey(std::uint8_t c, std::uint8_t octave, bool down) {
   QueueKey(InputRoutine(key), key, down, 0, 0);
 }
 
+void KeyboardAreaKey(int note, bool down) {
+  const int key = note - kAreaFirstNote;
+  if (!KeyInRange(key)) return;
+  ExtKey(static_cast<std::uint8_t>(key % 12), static_cast<std::uint8_t>(key / 12), down);
+}
+
 void KN0(gui::MsgPtrType msg) { SongKey(msg); }
 void KN1(gui::MsgPtrType msg) { SongKey(msg); }
 void Ext_KN0(gui::MsgPtrType msg) { InputKey(msg); }
@@ -194,7 +202,7 @@ void ClearKlaver() {
   ResetChord();
 }
 
-void ClearKlavCh(std::uint8_t n) {
+void ClearKlavCh(int n) {
   if (n == kRhythmChannel || n > 15) return;
   const auto bit = static_cast<std::uint16_t>(1u << n);
   const bool shown = LiveDisplaysShown();

@@ -48,7 +48,9 @@ void KN1_Off(std::uint8_t c, std::uint8_t octave);
 // requester or only the chord window is open.
 void ClearKlaver();
 // Channel n no longer holds any key (nothing for the rhythm channel).
-void ClearKlavCh(std::uint8_t n);
+void ClearKlavCh(int n);
+// The keyboard area's note 24..83 pressed or let go: its MIDI-input dot.
+void KeyboardAreaKey(int note, bool down);
 
 // Screen position of a key's song dot.
 int DotX(int key);
