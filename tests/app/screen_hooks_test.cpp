@@ -6,6 +6,10 @@
 #include "gui/desktop.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
+#include "gui/gadget.h"
+#include "gui/requester.h"
+#include "playback/readouts.h"
+#include "song/channel_state.h"
 #include "playback/shuffle.h"
 #include "playback/tm_server.h"
 #include "playback/transport.h"
@@ -75,6 +79,37 @@ TEST_F(ScreenHooks, TheTicksCountdownAsksShufflePlayAndQueuesItsSearch) {
   EXPECT_EQ(job, &playback::SearchShuffle);
   gui::MakeNotBusy();
   shell::AutoShuffleTime = 5 * 4800;
+}
+
+// The song moved a knob while a requester covered the desktop: its readout
+// was not drawn then, and is when the last requester closes.
+TEST_F(ScreenHooks, TheLastRequesterToCloseBringsTheReadoutsBack) {
+  gui::ScrewInfoType info;
+  GadgetType knob{};
+  knob.X = 3;
+  knob.Y = 103;
+  knob.Wide = 23;
+  knob.Heigh = 17;
+  knob.GadgetIDType = ScrewGadget;
+  knob.Flags = GAD_DESKTOP;
+  knob.GadgetInfo = &info;
+  playback::ReadoutGadgetsType gadgets;
+  gadgets.Pan[0] = &knob;
+  playback::SetReadoutGadgets(gadgets);
+  ASSERT_NE(gui::OpenRequester(100, 100, 200, 100, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr), nullptr);
+  ASSERT_NE(gui::OpenRequester(120, 120, 100, 50, nullptr, nullptr, nullptr, nullptr, 1, nullptr, nullptr), nullptr);
+  EXPECT_TRUE(playback::Freeze);
+  song::ChannelPan[0].Value = 0;
+  playback::PutReadout(0, playback::kReadPan);  // as the sequencer would, were it not frozen
+  while (gui::GFXMsgsQueued() > 0 && gui::GFXMsgDue()) gui::PeekMsg();
+  EXPECT_EQ(info.ScrewPos, gui::SCREW_CENTER);
+  gui::CloseRequester();
+  EXPECT_EQ(info.ScrewPos, gui::SCREW_CENTER) << "one requester is still open";
+  gui::CloseRequester();
+  EXPECT_FALSE(playback::Freeze);
+  EXPECT_EQ(info.ScrewPos, 0);
+  playback::ResetReadoutsState();
+  song::ChannelPan[0].Value = 64;
 }
 
 }  // namespace
