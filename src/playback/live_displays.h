@@ -7,6 +7,12 @@
 // queued: a requester may have opened in between.
 #pragma once
 
+// Callers of the displays' routines need only this header.
+#include "playback/chord_analyser.h"
+#include "playback/keyboard_dots.h"
+#include "playback/readouts.h"
+#include "playback/vu_meters.h"
+
 namespace gui {
 struct RequesterType;
 }
