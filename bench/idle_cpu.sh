@@ -7,6 +7,10 @@
 #
 #   bench/idle_cpu.sh [BUILD_DIR] [SECONDS] [RUNS] [DRIVERS...]
 #   defaults: build 8 3 none midi_fmx midi_ipx
+#
+# With PLAY=SONG (a path inside the program directory, such as
+# SONGS000/demo0003.mid) every run plays that song instead of sitting idle;
+# the song should last longer than SECONDS + 2.
 set -euo pipefail
 
 build=${1:-build}
@@ -44,8 +48,9 @@ measure() {
   awk -v d="$driver" 'prev == "[MIDI DRIVER]" {print d; prev = ""; next} {sub(/\r$/, ""); print; prev = $0}' \
     "$program_dir/seqdeck.cfg" | sed 's/$/\r/' >"$dir/seqdeck.cfg"
   local args=() env=()
+  [ -n "${PLAY:-}" ] && args+=(--play="$PLAY")
   if [ "$mode" = headless ]; then
-    args=(--headless)
+    args+=(--headless)
   else
     env=(DISPLAY=:$display SDL_AUDIODRIVER=dummy)
   fi
