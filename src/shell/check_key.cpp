@@ -1,20 +1,36 @@
 #include "shell/check_key.h"
 
+#include <array>
+
 #include "app/main_desktop.h"
+#include "gui/keyboard.h"
 #include "gui/mouse.h"
-#include "playback/shuffle.h"
 #include "shell/platform.h"
 
 namespace shell {
 
 namespace {
-constexpr std::uint16_t kAltX = 0x2D00;
-}
 
-std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character) {
-  const std::uint8_t c = AsciiToAnsi(character);
+// Keys that act at once in every state, before anything else sees them.
+struct AltKeyType {
+  std::uint16_t Code;
+  void (*Action)();
+};
+// The chord window (Alt-F9) and the system requester (Alt-F10) join with
+// their screens; until then their keys are taken and do nothing.
+constexpr std::array<AltKeyType, 3> kAltKeys{{
+    {0x2D00, &app::EndPrg},  // Alt-X
+    {0x7000, nullptr},       // Alt-F9: OpenAccordAnalyzer
+    {0x7100, nullptr},       // Alt-F10: OpenSysReq
+}};
+
+std::uint16_t CodeOfTranslated(std::uint8_t scan, std::uint8_t c) {
   return c != 0 ? c : static_cast<std::uint16_t>(scan << 8);
 }
+
+}  // namespace
+
+std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character) { return CodeOfTranslated(scan, AsciiToAnsi(character)); }
 
 bool CheckKey() {
   pc::KeyCode key;
@@ -27,19 +43,21 @@ bool CheckKey() {
 }
 
 void HandleKey(std::uint8_t scan, std::uint8_t character) {
-  const std::uint16_t code = KeyCodeOf(scan, character);
-  if (code == kAltX) {
-    app::EndPrg();
+  // The field and the code both take the translated character.
+  character = AsciiToAnsi(character);
+  const std::uint16_t code = CodeOfTranslated(scan, character);
+  for (const AltKeyType& alt : kAltKeys) {
+    if (alt.Code != code) continue;
+    if (alt.Action) alt.Action();
     return;
   }
   if (gui::MouseHold || gui::Busy) return;
-  // Any key ends shuffle play and restarts the auto-shuffle countdown. (The
-  // status picture is redrawn once the desktop draws one.)
-  if (playback::Shuffling) playback::EndShuffle();
+  app::EndShufflePlay();
   {
     pc::InterruptsOff off(Pc().cpu());
     gui::C_AutoShuffleTime = 0;
   }
+  gui::RouteKey(scan, character, code);
 }
 
 }  // namespace shell
