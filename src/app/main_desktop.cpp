@@ -14,6 +14,7 @@
 namespace app {
 
 GadgetType BackGad{};
+std::array<GadgetType*, 5> TransportGadgets{};
 
 void EndPrg() { shell::EndSMF = true; }
 

@@ -45,7 +45,7 @@ struct StringInfoType {
 constexpr std::uint16_t PROP_KNOPHIT = 1;  // the knob is held
 constexpr std::uint16_t PROP_AUTOKNOP = 2;
 constexpr std::uint16_t PROP_VERT = 4;
-constexpr std::uint16_t PROP_GFX = 8;  // the knob is a picture
+constexpr std::uint16_t PROP_GFX = 8;        // the knob is a picture
 constexpr std::uint16_t PROP_KNOPONLY = 16;  // clicks beside the knob do nothing
 
 struct PropInfoType {
