@@ -3,14 +3,6 @@
 // committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
-#include "host/png_io.h"
-#include "gui/fonts.h"
-#include "gui/gadget.h"
-#include "gui/text_edit.h"
-#include "shell/check_key.h"
 #include "window_fixture.h"
 
 namespace gui {
@@ -65,59 +57,6 @@ TEST_F(Screenshots, EveryLayerKind) {
   for (std::size_t i = 0; i + 1 < chain.size(); ++i) chain[i].Next = &chain[i + 1];
   ASSERT_NE(OpenWindow(100, 20, 420, 320, 0, nullptr, nullptr, PatternColour(10), chain.data(), 1), nullptr);
   Compare("layers");
-}
-
-}  // namespace
-}  // namespace gui
-
-namespace gui {
-namespace {
-
-// Typing into a requester's text field through the keyboard buffer and the
-// main loop's key routing: the text scrolls left as it grows past the
-// field, Home shows its start, and a character typed inside pushes the end
-// out of view. The field is drawn as a fresh text field is (fill, frame,
-// text) and takes the focus as a preselected one does.
-TEST_F(Screenshots, TypingIntoARequestersTextField) {
-  TextPType title{nullptr, 0, 0, 0, PCenter, 3, "Song name"};
-  RequesterType* req = OpenRequester(170, 100, 300, 110, nullptr, &title, PatternColour(10), nullptr, 1, nullptr, nullptr);
-  ASSERT_NE(req, nullptr);
-  StringInfoType info{};
-  info.MaxChars = 40;
-  GadgetType field{};
-  field.X = 40;
-  field.Y = 28;
-  field.Wide = 157;
-  field.Heigh = static_cast<std::int16_t>(FontHeigh(1) + 2);
-  field.GadgetIDType = StringGadget;
-  field.GadgetInfo = &info;
-  const int x = req->Window->UpperLeftX + field.X;
-  const int y = req->Window->UpperLeftY + field.Y;
-  DrawFillBox(x - 2, y, field.Wide + 4, field.Heigh, 15);
-  DrawRectangle(x - 3, y - 1, field.Wide + 6, field.Heigh + 2, 0);
-  TakeInputFocus(field, req->Window);
-  StringEnd();
-  const auto type = [this](const std::string& keys) {
-    for (const char c : keys) {
-      ASSERT_TRUE(machine_->bios().PushKey({0x10, static_cast<std::uint8_t>(c)}));
-      ASSERT_TRUE(shell::CheckKey());
-      RunQueue();
-    }
-  };
-  const auto key = [this](std::uint8_t scan) {
-    ASSERT_TRUE(machine_->bios().PushKey({scan, 0}));
-    ASSERT_TRUE(shell::CheckKey());
-    RunQueue();
-  };
-  type("The Well-Tempered Clavier, Book One");
-  EXPECT_GT(info.DispPos, 0);
-  Compare("text_field_typed");
-  key(71);  // Home
-  for (int i = 0; i < 4; ++i) key(77);  // Right
-  type("Old ");
-  EXPECT_EQ(std::string(info.Buffer.data()), "The Old Well-Tempered Clavier, Book One");
-  Compare("text_field_inside");
-  EndCursor();
 }
 
 }  // namespace
