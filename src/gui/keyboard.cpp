@@ -14,6 +14,7 @@ bool DeskTopFreezed = true;
 
 namespace {
 
+AltKeyHooks alt_key_hooks;
 const ShortCutType* shortcuts = nullptr;
 std::size_t shortcut_count = 0;
 
@@ -72,6 +73,16 @@ void SetShortCuts(const ShortCutType* table, std::size_t count) {
   shortcut_count = table ? count : 0;
 }
 
+void SetAltKeyHooks(const AltKeyHooks& hooks) { alt_key_hooks = hooks; }
+
+void OpenAccordAnalyzer() {
+  if (alt_key_hooks.open_accord_analyzer) alt_key_hooks.open_accord_analyzer();
+}
+
+void OpenSysReq() {
+  if (alt_key_hooks.open_sys_req) alt_key_hooks.open_sys_req();
+}
+
 bool ShiftPressed() {
   pc::Machine& machine = shell::Pc();
   pc::InterruptsOff off(machine.cpu());
@@ -118,6 +129,7 @@ void RouteKey(std::uint8_t scan, std::uint8_t character, std::uint16_t code) {
 
 void ResetKeyboardState() {
   DeskTopFreezed = true;
+  alt_key_hooks = AltKeyHooks{};
   shortcuts = nullptr;
   shortcut_count = 0;
 }

@@ -35,6 +35,18 @@ struct ShortCutType {
 // must outlive its use.
 void SetShortCuts(const ShortCutType* table, std::size_t count);
 
+// The requesters of Alt-F9 (the chord window) and Alt-F10 (the system
+// requester) belong to the desktop's and the dialogs' screens, which install
+// them here. The keys act in every state, over any requester; a missing
+// entry takes its key and does nothing.
+struct AltKeyHooks {
+  void (*open_accord_analyzer)() = nullptr;
+  void (*open_sys_req)() = nullptr;
+};
+void SetAltKeyHooks(const AltKeyHooks& hooks);
+void OpenAccordAnalyzer();
+void OpenSysReq();
+
 // True while either Shift key is held.
 bool ShiftPressed();
 

@@ -21,7 +21,6 @@ namespace {
 // The blink job is queued once and re-timed: a restart of input within its
 // period moves the deadline instead of queuing a second job, so the bar
 // keeps its rhythm and jobs never pile up.
-bool blink_queued = false;
 std::uint32_t blink_due = 0;
 
 std::uint32_t NowTicks() {
@@ -29,9 +28,15 @@ std::uint32_t NowTicks() {
   return SliceTime;
 }
 
-void QueueBlink(std::int32_t ticks) {
-  PutGFXMsg(ticks, &UpdateCursor);
-  blink_queued = true;
+void QueueBlink(std::int32_t ticks) { PutGFXMsg(ticks, &UpdateCursor); }
+
+// Read from the ring itself, so that a queue emptied or made anew can never
+// leave a belief in a job that is gone.
+bool BlinkJobWaiting() {
+  pc::InterruptsOff off(shell::Pc().cpu());
+  for (std::uint16_t i = GFX_Queue.Front; i != GFX_Queue.Rear; i = static_cast<std::uint16_t>((i + 1) % MaxGFXNodes))
+    if (GFXNodeRing[i].Routine == &UpdateCursor) return true;
+  return false;
 }
 
 // The focused field and its geometry.
@@ -321,7 +326,7 @@ void SetCursor(int x, int y) {
     PrintCursor(x - 1, y, DeskTop.InputCursorHigh, DeskTop.InputBackCol);
     NoInput = false;
     blink_due = NowTicks() + kCursorBlinkTicks;
-    if (!blink_queued) QueueBlink(kCursorBlinkTicks);
+    if (!BlinkJobWaiting()) QueueBlink(kCursorBlinkTicks);
   } else {
     if (OnOffCursor == 1) PrintCursor(DeskTop.InputCursorX - 1, DeskTop.InputCursorY, DeskTop.InputCursorHigh, DeskTop.InputBackCol);
     PrintCursor(x - 1, y, DeskTop.InputCursorHigh, DeskTop.InputBackCol);
@@ -331,7 +336,6 @@ void SetCursor(int x, int y) {
 }
 
 void UpdateCursor(MsgPtrType /*msg*/) {
-  blink_queued = false;
   if (NoInput) return;
   const auto early = static_cast<std::int32_t>(blink_due - NowTicks());
   if (early > 0) {
@@ -361,8 +365,6 @@ void EndCursor() {
 void InstallKeybord() {
   NoInput = true;
   OnOffCursor = 0;
-  // The queues are new with the desktop; no blink job waits on them.
-  blink_queued = false;
   {
     pc::Machine& machine = shell::Pc();
     pc::InterruptsOff off(machine.cpu());
@@ -393,7 +395,7 @@ void TakeInputFocus(GadgetType& gadget, WindowType* window) {
 
 int EffectiveMaxChars(const StringInfoType& info) { return std::min<int>(info.MaxChars, kMaxStringChars); }
 
-bool CursorBlinkQueued() { return blink_queued; }
+bool CursorBlinkQueued() { return BlinkJobWaiting(); }
 
 // ---- Editing ---------------------------------------------------------------
 
@@ -574,7 +576,6 @@ void StringGadgetPress(MsgPtrType msg) {
 void ResetTextEditState() {
   NoInput = true;
   OnOffCursor = 0;
-  blink_queued = false;
   blink_due = 0;
 }
 

@@ -16,12 +16,10 @@ struct AltKeyType {
   std::uint16_t Code;
   void (*Action)();
 };
-// The chord window (Alt-F9) and the system requester (Alt-F10) join with
-// their screens; until then their keys are taken and do nothing.
 constexpr std::array<AltKeyType, 3> kAltKeys{{
-    {0x2D00, &app::EndPrg},  // Alt-X
-    {0x7000, nullptr},       // Alt-F9: OpenAccordAnalyzer
-    {0x7100, nullptr},       // Alt-F10: OpenSysReq
+    {0x2D00, &app::EndPrg},                // Alt-X
+    {0x7000, &gui::OpenAccordAnalyzer},  // Alt-F9
+    {0x7100, &gui::OpenSysReq},          // Alt-F10
 }};
 
 std::uint16_t CodeOfTranslated(std::uint8_t scan, std::uint8_t c) {
@@ -48,7 +46,7 @@ void HandleKey(std::uint8_t scan, std::uint8_t character) {
   const std::uint16_t code = CodeOfTranslated(scan, character);
   for (const AltKeyType& alt : kAltKeys) {
     if (alt.Code != code) continue;
-    if (alt.Action) alt.Action();
+    alt.Action();
     return;
   }
   if (gui::MouseHold || gui::Busy) return;

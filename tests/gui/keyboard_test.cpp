@@ -13,6 +13,7 @@
 #include "playback/transport.h"
 #include "shell/check_key.h"
 #include "shell/program_flags.h"
+#include "shell/select_list.h"
 
 namespace gui {
 namespace {
@@ -214,6 +215,49 @@ TEST_F(Keyboard, AltKeysActWhileBusyHeldOrTyping) {
   EXPECT_EQ(Text(), "ABa");
 }
 
+// Alt-F9 and Alt-F10 act over a requester with a focused field, busy or
+// held: the system requester opens in front (ending input, as every opening
+// window does), Enter then closes it through its own OK reply, and the next
+// Enter is again the first requester's.
+int chord_windows_opened = 0;
+GadgetType sys_ok{};
+void CloseSysReq() { CloseRequester(); }
+void OpenTestSysReq() {
+  sys_ok = GadgetType{};
+  sys_ok.UserData = &CloseSysReq;
+  OpenRequester(200, 85, 240, 167, nullptr, nullptr, PatternColour(15), nullptr, 0, &sys_ok, nullptr);
+}
+
+TEST_F(Keyboard, AltF9AndAltF10ActOverARequester) {
+  chord_windows_opened = 0;
+  SetAltKeyHooks({.open_accord_analyzer = [] { ++chord_windows_opened; }, .open_sys_req = &OpenTestSysReq});
+  OpenReplyRequester(&ok_, &can_);
+  RequesterType* first = DeskTop.FirstRequester;
+  FocusField("AB");
+  Press(kAltF9);
+  EXPECT_EQ(chord_windows_opened, 1);
+  EXPECT_EQ(Text(), "AB");
+  EXPECT_FALSE(NoInput);
+  Busy = true;
+  MouseHold = true;
+  Press(kAltF10);
+  Busy = false;
+  MouseHold = false;
+  ASSERT_NE(DeskTop.FirstRequester, first);
+  EXPECT_EQ(DeskTop.FirstRequester->OK_Reply, &sys_ok);
+  EXPECT_TRUE(NoInput);
+  EXPECT_EQ(DeskTop.InputChannel, nullptr);
+  Press(kEnter);
+  ASSERT_EQ(Jobs().size(), 1u);
+  EXPECT_EQ(Jobs()[0].info, &CloseSysReq);
+  RunQueue();
+  EXPECT_EQ(DeskTop.FirstRequester, first);
+  Press(kEnter);
+  ASSERT_EQ(Jobs().size(), 1u);
+  EXPECT_EQ(Jobs()[0].info, &OkAction);
+  EXPECT_EQ(Text(), "AB");
+}
+
 TEST_F(Keyboard, IntegerFieldsTakeDigitsAndFullFieldsNothing) {
   FocusField("", 32, STR_INTEGER);
   for (const Key k : {Key{0x1E, 'a'}, Key{0x02, '1'}, Key{0x39, ' '}, Key{0x0B, '0'}, Key{0x12, 0x82}, Key{0x0A, '9'}})
@@ -227,22 +271,46 @@ TEST_F(Keyboard, IntegerFieldsTakeDigitsAndFullFieldsNothing) {
   EXPECT_EQ(CheckField(), "");
 }
 
-// A key ends shuffle play: the status picture shows stopped again, and the
-// auto-shuffle countdown restarts.
+// A key ends shuffle play: its three lists go back to the heap, the status
+// picture shows the playing or the stopped face again (byte column 16 or 20
+// of the status bitmap), and the auto-shuffle countdown restarts. Without
+// shuffle play the picture is left alone; the countdown restarts anyway.
 TEST_F(Keyboard, AKeyEndsShufflePlay) {
-  playback::Shuffling = true;
+  const struct {
+    bool shuffling, playing;
+    int face_column;  // -1: the picture is not drawn
+  } cases[] = {{true, false, 20}, {true, true, 16}, {false, false, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shuffling) + std::to_string(c.playing));
+    const std::size_t heap_before = machine_->heap().Used();
+    shell::CreateSortedList(playback::ShufLists.files);
+    shell::CreateSortedList(playback::ShufLists.dirs);
+    ASSERT_NE(playback::ShufLists.dirs, nullptr);
+    playback::ShufLists.last_dir = playback::ShufLists.dirs;
+    playback::Shuffling = c.shuffling;
+    playback::PLAYING = c.playing;
+    C_AutoShuffleTime = 500;
+    DrawFillBox(0, 0, 64, 30, 9);
+    Press({0x1E, 'a'});
+    EXPECT_FALSE(playback::Shuffling);
+    EXPECT_EQ(C_AutoShuffleTime, 0u);
+    int wrong = 0;
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const std::uint8_t want = c.face_column < 0 ? 9 : BitmapPixel(GFX_Lib[GFX_Status], 24, 8 * c.face_column + x, y);
+        wrong += GetPix(7 + x, y) != want;
+      }
+    EXPECT_EQ(wrong, 0);
+    if (c.shuffling) {
+      EXPECT_EQ(playback::ShufLists.files, nullptr);
+      EXPECT_EQ(playback::ShufLists.dirs, nullptr);
+      EXPECT_EQ(playback::ShufLists.last_dir, nullptr);
+      EXPECT_EQ(machine_->heap().Used(), heap_before);
+    } else {
+      playback::EndShuffle();
+    }
+  }
   playback::PLAYING = false;
-  C_AutoShuffleTime = 500;
-  DrawFillBox(0, 0, 64, 30, 9);
-  Press({0x1E, 'a'});
-  EXPECT_FALSE(playback::Shuffling);
-  EXPECT_EQ(C_AutoShuffleTime, 0u);
-  SetBoxSprite(7, 200, 32, 22, 0, 20, 24, GFX_Lib[GFX_Status]);
-  int differ = 0;
-  for (int y = 0; y < 22; ++y)
-    for (int x = 0; x < 32; ++x) differ += GetPix(7 + x, y) != GetPix(7 + x, 200 + y);
-  EXPECT_EQ(differ, 0);
-  EXPECT_NE(GetPix(7, 0), 9);
 }
 
 TEST_F(Keyboard, ShiftPressedReadsEitherShiftKey) {

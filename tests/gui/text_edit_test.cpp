@@ -431,11 +431,22 @@ TEST_F(Blink, RestartingInputWithinAPeriodLeavesOneJob) {
   EXPECT_EQ(GFXMsgsQueued(), 1);
 }
 
-}  // namespace
-}  // namespace gui
-
-namespace gui {
-namespace {
+// The desktop opening resets the keyboard: no input, no bar recorded as
+// drawn, no focus, and keys typed before it are gone.
+TEST_F(TextEdit, InstallKeybordStartsWithoutInputAndAnEmptyBuffer) {
+  MakeField(65, 32, "AB");
+  Focus();
+  ASSERT_FALSE(NoInput);
+  ASSERT_EQ(OnOffCursor, 1);
+  for (const char c : std::string("xyz")) ASSERT_TRUE(machine_->bios().PushKey({0x10, static_cast<std::uint8_t>(c)}));
+  InstallKeybord();
+  EXPECT_TRUE(NoInput);
+  EXPECT_EQ(OnOffCursor, 0);
+  EXPECT_EQ(DeskTop.InputChannel, nullptr);
+  EXPECT_EQ(machine_->bios().KeyBufferHead(), machine_->bios().KeyBufferTail());
+  pc::KeyCode key;
+  EXPECT_FALSE(machine_->bios().ReadKey(key));
+}
 
 // Typing at the end touches only the new character's cell and the bar's two
 // places; the rest of the field is not drawn again.
