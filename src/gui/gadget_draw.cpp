@@ -102,6 +102,7 @@ void PrintStringGadget(int ox, int oy, GadgetType* gadget, WindowType* window) {
   // The fill below would take the bar with it while OnOffCursor still
   // says it is drawn.
   const bool focused = DeskTop.InputChannel == &g;
+  const int before_cursor = info->DispPos + info->CursorPos;
   if (focused) OffCursor();
   DrawFillBox(p.x - 2, p.y, g.Wide + 4, g.Heigh, kFieldColour);
   DrawRectangle(p.x - 3, p.y - 1, g.Wide + 6, g.Heigh + 2, 0);
@@ -117,7 +118,10 @@ void PrintStringGadget(int ox, int oy, GadgetType* gadget, WindowType* window) {
   WriteString(p.x, p.y + 1, static_cast<std::uint16_t>(g.Wide), 0, text, FontOfWindow(window));
   info->VisibleChars = Number_Of_Chars;
   info->StrPixLen = Number_Of_Pixels;
-  if (focused) GotoCursorXY(static_cast<unsigned>(std::max<int>(info->CursorPos, 0)), 0);
+  // The view starts again at the first character: the cursor keeps its
+  // place in the text where that is still in view, else it stops at the
+  // view's end.
+  if (focused) GotoCursorXY(static_cast<unsigned>(std::clamp<int>(before_cursor, 0, info->VisibleChars)), 0);
 }
 
 void PrintScrewGadget(int ox, int oy, GadgetType* gadget, WindowType* /*window*/) {

@@ -133,6 +133,37 @@ TEST_F(TextFieldScreen, FieldButtonFieldWithinAPeriodLeavesOneBlinkJob) {
   EXPECT_EQ(Names(), "");
 }
 
+// A focused field drawn again (its requester refreshed) starts its view at
+// the first character; the cursor, which stood after the scrolled text's
+// last character, stops at the end of the view, and the bar keeps its
+// rhythm: the fill did not leave it recorded as drawn while wiped. Wide
+// letters first and narrow ones last put the cursor's old place far beyond
+// the new view.
+TEST_F(TextFieldScreen, AFocusedFieldDrawnAgainShowsItsStartWithTheBarInView) {
+  const std::string text = std::string(20, 'M') + std::string(19, 'i');
+  Click(FieldX() + 20, FieldY() + 5);
+  Type(text);
+  ASSERT_GT(info_.DispPos, 0);
+  ASSERT_GT(info_.CursorPos, 20);
+  PrintGadget(request_->Window->UpperLeftX, request_->Window->UpperLeftY, &field_, request_->Window);
+  EXPECT_EQ(DeskTop.InputChannel, &field_);
+  EXPECT_EQ(info_.DispPos, 0);
+  EXPECT_EQ(info_.CursorPos, info_.VisibleChars);
+  EXPECT_EQ(DeskTop.InputCursorX, FieldX() + info_.StrPixLen);
+  const int barX = DeskTop.InputCursorX - 1;
+  const int barY = DeskTop.InputCursorY;
+  EXPECT_EQ(OnOffCursor, 1);
+  EXPECT_EQ(GetPix(barX, barY), 0);
+  Ticks(40);
+  EXPECT_EQ(OnOffCursor, 0);
+  EXPECT_EQ(GetPix(barX, barY), 15);
+  const auto at = static_cast<std::size_t>(info_.CursorPos);
+  Key(0x53, 0);  // Delete: the character after the cursor goes
+  std::string expected = text;
+  expected.erase(at, 1);
+  EXPECT_EQ(Text(), expected);
+}
+
 // Drawing a preselected field gives it the focus even when another field
 // kept a stale GAD_SELECT; the other loses it, and input runs with the
 // cursor at the end of the new field's text.
