@@ -33,9 +33,9 @@ extern const FontType Mini_Bold;
 // Font numbers 1..5; entry 0 is empty.
 extern const std::array<const FontType*, 6> Font_Lib;
 
-// The text records (TextType, TextPType) and the alignments (Left, Center,
-// Right, PLeft, PCenter, PRight) are the plain C records shared with the
-// drivers.
+// The text records (TextType, TextPType) and the alignments (ALIGN_LEFT,
+// ALIGN_CENTER, ALIGN_RIGHT, ALIGN_PLEFT, ALIGN_PCENTER, ALIGN_PRIGHT) are the
+// plain C records shared with the drivers.
 using ::TextPType;
 using ::TextType;
 

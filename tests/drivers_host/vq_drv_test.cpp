@@ -475,9 +475,9 @@ TEST_F(DriverHost, SettingsRequesterResourcesAndRadioRoutines) {
   EXPECT_EQ(caps->X, 197);
   EXPECT_EQ(caps->H, 222);
   ASSERT_NE(caps->Res_GFXLayer, nullptr);
-  EXPECT_EQ(caps->Res_GFXLayer->GFXType, Group);
+  EXPECT_EQ(caps->Res_GFXLayer->GFXType, LAYER_GROUP);
   const auto* label = static_cast<const TextPType*>(caps->Res_GFXLayer->Next->GFXLayer);
-  EXPECT_EQ(caps->Res_GFXLayer->Next->GFXType, pTxt);
+  EXPECT_EQ(caps->Res_GFXLayer->Next->GFXType, LAYER_PTXT);
   EXPECT_STREQ(label->Text, "330");
 
   GadgetType* radio_a = caps->Res_Gadgets;
