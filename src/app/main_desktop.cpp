@@ -10,6 +10,7 @@
 namespace app {
 
 GadgetType BackGad{};
+std::array<GadgetType*, 5> TransportGadgets{};
 
 void EndPrg() { shell::EndSMF = true; }
 

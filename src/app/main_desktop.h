@@ -9,12 +9,19 @@ void EndPrg();
 
 }  // namespace app
 
+#include <array>
+
 #include "drivers/abi/qtdr_gui.h"
 
 namespace app {
 
 // The desktop background gadget, first of the desktop's gadget chain.
 extern GadgetType BackGad;
+
+// The desktop's transport buttons, indexed by playback::TransportButton
+// (play, stop, pause, fast forward, rewind); the transport shows them
+// pressed or released through ModifyGadget. An empty slot shows nothing.
+extern std::array<GadgetType*, 5> TransportGadgets;
 
 // The application start-up that the desktop owns, run by OpenDeskTop: the
 // empty song, the sound module's start state (reset, the tempo before any

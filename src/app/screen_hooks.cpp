@@ -4,27 +4,57 @@
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
+#include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
+#include "gui/gadget_draw.h"
+#include "gui/gadget_input.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
+#include "gui/requester.h"
+#include "gui/window.h"
+#include "pc/machine.h"
 #include "playback/live_displays.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
+#include "shell/platform.h"
 
 namespace app {
 namespace {
 
 void SetFreeze(bool on) { playback::Freeze = on; }
 
+// A driver's radio in the topmost requester: only its Status is compared,
+// so a radio already showing that state is not drawn again.
+void SetDriverRadio(GadgetType* gadget, std::uint8_t status) {
+  gui::RequesterType* top = gui::DeskTop.FirstRequester;
+  gui::ModifyGadget((gadget->Flags & GAD_SELECT) != 0, status, gadget, top ? top->Window : nullptr);
+}
+
+// A three-state transport button shows its second (pressed) pair with
+// Status 1; other buttons take the state as GAD_SELECT.
+void SetTransportButton(playback::TransportButton button, bool pressed) {
+  if (button >= TransportGadgets.size() || !TransportGadgets[button]) return;
+  gui::ModifyGadget(pressed, pressed ? 1 : 0, TransportGadgets[button], nullptr);
+}
+
+// A press on any gadget ends shuffle play, as a key does.
+void EndShuffleOnPress() {
+  if (!playback::Shuffling) return;
+  playback::EndShuffle();
+  pc::InterruptsOff off(shell::Pc().cpu());
+  gui::C_AutoShuffleTime = 0;
+}
+
 }  // namespace
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
-// the memory message, the tick's auto-shuffle policy and the song
-// configuration applied on load. The transport buttons and time display,
-// the sequencer's live displays, the shuffle icon, the MIDI-out selector,
-// the driver requester and the readouts a repaint redraws join here with
-// the screens that draw them; until then their records stay empty.
+// the memory message, the tick's auto-shuffle policy, the song configuration
+// applied on load, the driver requester's radios and close message, the
+// transport buttons and the end of shuffle play on a press. The time
+// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// selector and the readouts a repaint redraws join here with the screens
+// that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
@@ -34,6 +64,9 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
+  drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
+  gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 
 }  // namespace app

@@ -1,9 +1,14 @@
 #include "gui/gadget_calls.h"
 
+#include "gui/gadget_draw.h"
+#include "gui/gadget_input.h"
+
 namespace gui {
 namespace {
-GadgetCalls gadget_calls;
+GadgetCalls gadget_calls = ToolkitGadgetCalls();
 }
+
+GadgetCalls ToolkitGadgetCalls() { return GadgetCalls{&PrintGadget, &ChangeGadget, nullptr}; }
 
 void SetGadgetCalls(const GadgetCalls& calls) { gadget_calls = calls; }
 const GadgetCalls& GadgetLayer() { return gadget_calls; }

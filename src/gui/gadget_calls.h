@@ -1,9 +1,8 @@
 // The gadget layer's entries that the window system calls: drawing a
 // gadget, the routine of gadget messages, and closing a pop-up list.
 //
-// Until the gadget layer fills them, windows and the desktop open with their
-// gadget chains undrawn and a press reaches no gadget. A null entry is
-// skipped.
+// They start as the toolkit's own (PrintGadget, ChangeGadget); tests may put
+// recorders in their place. A null entry is skipped.
 #pragma once
 
 #include "drivers/abi/qtdr_gui.h"
@@ -19,6 +18,8 @@ struct GadgetCalls {
   void (*close_popup)() = nullptr;
 };
 void SetGadgetCalls(const GadgetCalls& calls);
+// The toolkit's own entries.
+GadgetCalls ToolkitGadgetCalls();
 const GadgetCalls& GadgetLayer();
 
 // Draws every gadget of a chain (origin x, y; window null for the desktop).

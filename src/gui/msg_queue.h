@@ -63,6 +63,8 @@ struct Msgtype {
   std::uint8_t ID = 0;
   WindowType* ActualWin = nullptr;
   GadgetType* ActualGad = nullptr;
+  // The press a gadget message belongs to (gadget input).
+  std::uint8_t Generation = 0;
 };
 using MsgPtrType = Msgtype*;
 using MsgRoutine = void (*)(MsgPtrType msg);

@@ -133,6 +133,7 @@ WindowPtrType OpenWindow(int X, int Y, int Wide, int High, std::uint16_t Flags, 
   ClearGadgetHelp();
   EndCursor();
   EmptyTypeAhead();
+  ForgetPressedGadget();
   // A background the stack cannot hold would be lost, and the stack is
   // unchecked below; the window is refused like a failed allocation.
   const bool saves = !(Flags & WIN_NOSAVE);

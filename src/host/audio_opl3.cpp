@@ -10,6 +10,9 @@ extern "C" {
 namespace host {
 namespace {
 
+// The chip's level in the mix: the loudest demo song peaks near -1.5 dBFS.
+constexpr float kOutputLevel = 0.9f;
+
 // The emulator's resampler steps in 1/1024 of an output frame.
 constexpr Bit32s kResampleStep = 1 << 10;
 
@@ -118,7 +121,7 @@ void OplSynth::HighPass(std::int16_t* stereo, int frames) {
     const float out = in - last_in_[side] + dc_pole_ * last_out_[side];
     last_in_[side] = in;
     last_out_[side] = out;
-    stereo[i] = static_cast<std::int16_t>(std::clamp(out, -32768.0f, 32767.0f));
+    stereo[i] = static_cast<std::int16_t>(std::clamp(out * kOutputLevel, -32768.0f, 32767.0f));
   }
 }
 

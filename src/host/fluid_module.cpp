@@ -119,6 +119,7 @@ void FluidModule::Render(std::int16_t* stereo, int frames) {
   // which would make silence non-silent.
   float_.resize(static_cast<std::size_t>(frames) * 2);
   fluid_synth_write_float(synth_, frames, float_.data(), 0, 2, float_.data(), 1, 2);
+  limiter_.Process(float_.data(), frames);
   for (std::size_t i = 0; i < float_.size(); ++i) {
     const float v = std::clamp(float_[i], -1.0f, 1.0f) * 32767.0f;
     stereo[i] = static_cast<std::int16_t>(std::lrintf(v));

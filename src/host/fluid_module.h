@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/audio_engine.h"
+#include "host/audio_limiter.h"
 #include "pc/midi_link.h"
 
 struct _fluid_hashtable_t;
@@ -37,12 +38,14 @@ class FluidModule : public AudioSource {
   void Render(std::int16_t* stereo, int frames) override;
 
  private:
-  FluidModule(AudioEngine& engine) : engine_(engine) {}
+  FluidModule(AudioEngine& engine) : engine_(engine), limiter_(engine.rate()) {}
 
   AudioEngine& engine_;
   _fluid_hashtable_t* settings_ = nullptr;
   _fluid_synth_t* synth_ = nullptr;
   std::vector<float> float_;
+  // Songs differ in loudness by more than the headroom a fixed gain leaves.
+  PeakLimiter limiter_;
 };
 
 }  // namespace host

@@ -101,7 +101,9 @@ void Machine::ServiceInterrupts() {
   // they would arrive asynchronously on a PC.
   if (scheduler_.Mode() == ClockMode::kReal && std::this_thread::get_id() != interrupt_thread_id_ &&
       interrupt_thread_.joinable()) {
-    scheduler_.Wake();
+    // Every outermost enable lands here; only a waiting interrupt is worth
+    // waking the interrupt thread for.
+    if (InterruptWaiting()) scheduler_.Wake();
     return;
   }
   servicing_interrupts = true;
@@ -129,6 +131,18 @@ void Machine::ServiceInterrupts() {
   }
   servicing_interrupts = false;
   if (any) Activity();
+}
+
+bool Machine::InterruptWaiting() {
+  // The enable at the end of the scope must not come back here.
+  servicing_interrupts = true;
+  bool waiting = false;
+  {
+    InterruptsOff off(cpu_);
+    waiting = pic_.HasDeliverable();
+  }
+  servicing_interrupts = false;
+  return waiting;
 }
 
 void Machine::RunDueEvents(PcTime limit) {

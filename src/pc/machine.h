@@ -123,6 +123,7 @@ class Machine {
 
  private:
   void DeliverOne(int vector);
+  bool InterruptWaiting();
   void RunDueEvents(PcTime limit);
   void InterruptThread();
   void Activity();

@@ -49,9 +49,9 @@ struct MachineConfig {
                                    ComPortConfig{}};
   std::string audio_device = "default";  // "none": no audio device
   std::string soundfont;                 // empty: the installed General MIDI soundfont
-  // The built-in synthesizer's output gain: the loudest demo songs peak a
-  // little below full scale (FluidSynth's own 0.2 clips some).
-  double fluidsynth_gain = 0.15;
+  // The built-in synthesizer's output gain: typical demo songs peak a few
+  // dB below full scale; the limiter on its output holds the loudest.
+  double fluidsynth_gain = 0.3;
 
   static MachineConfig Defaults();
 };

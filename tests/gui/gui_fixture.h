@@ -25,6 +25,7 @@ class GuiTest : public ::testing::Test {
     pc::MachineConfig config = pc::MachineConfig::Defaults();
     config.audio_device = "none";
     config.mpu401.out = "none";
+    Configure(config);
     machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
     binding_ = std::make_unique<shell::MachineBinding>(*machine_);
     vga_ = machine_->FindDevice<pc::Vga>();
@@ -45,6 +46,9 @@ class GuiTest : public ::testing::Test {
     ConGraphDetach();
     binding_.reset();
   }
+
+  // A fixture's own machine: cards, drives, the mouse.
+  virtual void Configure(pc::MachineConfig& /*config*/) {}
 
   // Fills every plane byte with a fixed pseudo-random pattern, so that a
   // primitive that touches the wrong byte shows.

@@ -3,10 +3,6 @@
 // committing).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
-
-#include "host/png_io.h"
 #include "window_fixture.h"
 
 namespace gui {
@@ -14,22 +10,7 @@ namespace {
 
 class Screenshots : public WindowTest {
  protected:
-  void Compare(const std::string& name) {
-    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-    vga_->TakeSnapshot(*snapshot);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-    pc::Vga::Render(*snapshot, rgb.data());
-    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
-    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-      return;
-    }
-    const host::PngImage expected = host::ReadPngRgb(path);
-    ASSERT_EQ(expected.error, "") << path;
-    ASSERT_EQ(expected.width, pc::Vga::kWidth);
-    ASSERT_EQ(expected.height, pc::Vga::kHeight);
-    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
-  }
+  void Compare(const std::string& name) { CompareScreen(name); }
 };
 
 TEST_F(Screenshots, ATitledWindow) {

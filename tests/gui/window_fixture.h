@@ -3,7 +3,9 @@
 // system asked of the application.
 #pragma once
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "gui/requester.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
+#include "host/png_io.h"
 #include "gui_fixture.h"
 #include "song/song.h"
 
@@ -74,6 +77,24 @@ class WindowTest : public GuiTest {
   }
   static RequesterType* Requester(int x, int y, int w, int h) {
     return OpenRequester(x, y, w, h, nullptr, nullptr, PatternColour(15), nullptr, 1, nullptr, nullptr);
+  }
+
+  // The screen as seen against a reviewed PNG under tests/gui/expected; with
+  // SEQDECK_UPDATE_SHOTS set the PNG is written instead (review it before
+  // committing).
+  void CompareScreen(const std::string& name) {
+    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
+    vga_->TakeSnapshot(*snapshot);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
+    pc::Vga::Render(*snapshot, rgb.data());
+    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
+    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
+      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
+      return;
+    }
+    const host::PngImage expected = host::ReadPngRgb(path);
+    ASSERT_EQ(expected.error, "") << path;
+    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
   }
 
   // Run the GUI messages that are due.

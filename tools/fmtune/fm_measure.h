@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "drivers/fm/fm_synth.h"
@@ -46,9 +47,14 @@ class Chip : public fm::ChipPortsType {
   std::vector<std::int16_t> stereo_;
 };
 
+// What may act on the chip and synthesizer right after the note starts,
+// before the first sample.
+using AfterStart = std::function<void(Chip&, fm::FmSynth&)>;
+
 // One note held for `seconds` on channel 0 (or a drum key on channel 9)
 // after a GM reset, as a song starts; ticks at the driver's period.
-inline std::vector<float> RenderNote(int program, int note, int velocity, double seconds, bool drum = false) {
+inline std::vector<float> RenderNote(int program, int note, int velocity, double seconds, bool drum = false,
+                                     const AfterStart& after_start = {}) {
   Chip chip;
   fm::FmSynth synth(chip);
   synth.InitChip();
@@ -59,6 +65,7 @@ inline std::vector<float> RenderNote(int program, int note, int velocity, double
   synth.Put(static_cast<std::uint8_t>(0x90 | ch));
   synth.Put(static_cast<std::uint8_t>(note));
   synth.Put(static_cast<std::uint8_t>(velocity));
+  if (after_start) after_start(chip, synth);
   std::vector<float> out;
   const double frames_per_tick = fm::kTickPeriod * kOplRate / kPitInputHz;
   const long total = std::lround(seconds * kOplRate);

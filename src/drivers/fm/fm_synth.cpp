@@ -23,6 +23,19 @@ int PartChannel(int block) {
   return block <= 9 ? block - 1 : block;
 }
 
+// Ticks after a key-off by which a release has surely reached silence. A
+// release over the whole 96 dB takes 39.3 s (8250 ticks) at rate 1 and half
+// as long with each further step; key scaling only shortens it. Twice that,
+// to be safe. Rate 0 never ends.
+constexpr std::uint16_t kNever = 0xFFFF;
+constexpr std::uint16_t kRateOneReleaseTicks = 8250;
+
+std::uint16_t ReleaseTicks(std::uint8_t reg80) {
+  const int rate = reg80 & 0x0F;
+  if (rate == 0) return kNever;
+  return static_cast<std::uint16_t>((2 * kRateOneReleaseTicks >> (rate - 1)) + 2);
+}
+
 // Interrupts stay off for the whole message step, so the tick never sees half
 // of one.
 class InterruptsOffScope {
@@ -64,6 +77,12 @@ void FmSynth::InitChip() {
   for (int reg = 0x20; reg <= 0xF5; ++reg) WriteRegDirect(1, static_cast<std::uint8_t>(reg), 0);
   WriteRegDirect(0, 0xBD, 0x40);
   for (auto& bank : shadow_) bank.fill(0);
+  // The chip is silent now; a voice still keyed from before keeps being
+  // written as it was.
+  for (int v = 0; v < kVoiceCount; ++v) {
+    held_[v] = state_[v].KeyOn == 0;
+    if (held_[v]) state_[v].FreqReg = 0;
+  }
 }
 
 void FmSynth::ReadConfig(bool first, std::uint16_t value) {
@@ -175,6 +194,7 @@ void FmSynth::NoteOn(int ch, int note, int velocity) {
 
   const PatchType& record = PatchTable[drum ? patch + DrumBase : patch];
   VoiceStateType& s = state_[chosen];
+  held_[chosen] = false;
   s.PatchRef = &record;
   s.VoiceChannel = static_cast<std::uint8_t>(ch);
   s.Velocity = static_cast<std::uint8_t>(velocity);
@@ -242,7 +262,7 @@ int FmSynth::CurrentPitch(int v) const {
 void FmSynth::ApplyBendAndWrite(int v) {
   VoiceStateType& s = state_[v];
   const int n = s.SoundNote;
-  if (n == 0) return;
+  if (n == 0 || held_[v]) return;
   const ChannelType& channel = channels_[s.VoiceChannel];
   const int b = channel.ChannelBend;
   const int r = channel.BendRange;
@@ -264,6 +284,14 @@ void FmSynth::ApplyBendAndWrite(int v) {
 void FmSynth::Release(int v) {
   VoiceStateType& s = state_[v];
   s.KeyOn = 0;
+  if (held_[v]) return;
+  // Both operators must have ended: a modulator still running keeps the
+  // chip busy even where it is not heard.
+  release_ticks_[v] = kNever;
+  if (s.PatchRef != nullptr) {
+    const auto& b = s.PatchRef->bytes;
+    release_ticks_[v] = std::max(ReleaseTicks(b[kPatchModSustain]), ReleaseTicks(b[kPatchModSustain + 1]));
+  }
   WriteReg(BankOf(v), static_cast<std::uint8_t>(0xB0 + ChipChannelOf(v)), static_cast<std::uint8_t>(s.FreqReg >> 8));
 }
 
@@ -463,6 +491,8 @@ void FmSynth::Tick() {
         s.VibPhase = (s.VibPhase + 1) % 16;
       }
     }
+    if (s.KeyOn == 0) CountDownRelease(v);
+    if (held_[v]) continue;
     const int p = CurrentPitch(v);
     const int block = (p / kUnitsPerOctave) % 8;
     const int fnum = kUnitsPerOctave + p % kUnitsPerOctave;
@@ -472,6 +502,21 @@ void FmSynth::Tick() {
     WriteReg(bank, static_cast<std::uint8_t>(0xA0 + c), static_cast<std::uint8_t>(fnum % 256));
     WriteReg(bank, static_cast<std::uint8_t>(0xB0 + c), static_cast<std::uint8_t>((block * 4 + fnum / 256) | s.KeyOn));
   }
+}
+
+void FmSynth::CountDownRelease(int v) {
+  if (held_[v] || release_ticks_[v] == kNever) return;
+  if (release_ticks_[v] > 0) {
+    --release_ticks_[v];
+    return;
+  }
+  // Silent for good: F-number 0 stops its phases, so the chip can rest.
+  held_[v] = true;
+  state_[v].FreqReg = 0;
+  const int bank = BankOf(v);
+  const int c = ChipChannelOf(v);
+  WriteReg(bank, static_cast<std::uint8_t>(0xA0 + c), 0);
+  WriteReg(bank, static_cast<std::uint8_t>(0xB0 + c), 0);
 }
 
 }  // namespace fm

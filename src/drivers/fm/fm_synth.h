@@ -116,6 +116,9 @@ class FmSynth {
   const VoiceStateType& VoiceState(int v) const { return state_[v]; }
   std::uint8_t MasterVolume() const { return master_volume_; }
   std::uint8_t Shadow(int bank, int reg) const { return shadow_[bank][reg]; }
+  // A voice whose sound has certainly ended holds F-number 0, so that the
+  // chip can stop computing it.
+  bool Held(int v) const { return held_[v]; }
 
  private:
   void DataByte(std::uint8_t data);
@@ -139,6 +142,7 @@ class FmSynth {
   void RecomputeVolume(int ch);
   void SysEx();
   void GmReset();
+  void CountDownRelease(int v);
 
   ChipPortsType& ports_;
 
@@ -154,6 +158,8 @@ class FmSynth {
   std::array<VoiceStateType, kVoiceCount> state_{};
   std::array<std::array<std::uint8_t, 256>, 2> shadow_{};
   bool tick_flag_ = false;
+  std::array<bool, kVoiceCount> held_{};
+  std::array<std::uint16_t, kVoiceCount> release_ticks_{};  // until held; kNever: never
 };
 
 }  // namespace fm
