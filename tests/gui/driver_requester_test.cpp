@@ -135,7 +135,7 @@ TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
   playback::ResetTransportState();
   app::InstallScreenHooks();
   ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 1};
-  GadgetType play = MakeGadget(549, 24, 43, 22, BoolGadget, GAD_THREESTATE, &pressedFaces);
+  GadgetType play = MakeGadget(549, 24, 43, 22, GADGET_BOOL, GAD_THREESTATE, &pressedFaces);
   play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 6};
   app::TransportGadgets[playback::PlayButton] = &play;
   PrintGadget(0, 0, &play, nullptr);
