@@ -4,8 +4,8 @@
 
 #include "gui/congraph.h"
 #include "gui/desktop.h"
-#include "gui/gadget_calls.h"
 #include "gui/fonts.h"
+#include "gui/gadget_calls.h"
 #include "gui/gfx.h"
 
 namespace gui {

@@ -1,8 +1,9 @@
 // A driver's settings requester, opened from the records of the loaded
 // midi_fmx.drv as the configuration requester opens it, drawn and operated
 // through the real toolkit and the hooks the application wires.
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <utility>
 

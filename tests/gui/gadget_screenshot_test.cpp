@@ -2,9 +2,10 @@
 // with reviewed PNGs. States that only input produces (a held knob, a lit
 // page area) are made by mouse input. With SEQDECK_UPDATE_SHOTS set, the
 // PNGs are written instead (review them before committing).
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <deque>
-#include <gtest/gtest.h>
 
 #include "gadget_fixture.h"
 #include "gui/gadget_slider.h"

@@ -18,8 +18,8 @@
 #include "gui/requester.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
-#include "host/png_io.h"
 #include "gui_fixture.h"
+#include "host/png_io.h"
 #include "song/song.h"
 
 namespace gui {

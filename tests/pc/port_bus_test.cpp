@@ -1,7 +1,8 @@
 #include "pc/port_bus.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <utility>
 #include <vector>
 
