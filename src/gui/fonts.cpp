@@ -24,6 +24,12 @@ std::string_view (*TextLookup)(std::uint16_t number) = &LanguageText;
 std::uint16_t Number_Of_Pixels = 0;
 std::uint8_t Number_Of_Chars = 0;
 
+void ResetFontsState() {
+  TextLookup = &LanguageText;
+  Number_Of_Pixels = 0;
+  Number_Of_Chars = 0;
+}
+
 namespace {
 
 const FontType* FontOf(std::uint8_t font) { return font < Font_Lib.size() ? Font_Lib[font] : nullptr; }

@@ -45,6 +45,9 @@ extern std::string_view (*TextLookup)(std::uint16_t number);
 
 extern std::uint16_t Number_Of_Pixels;
 extern std::uint8_t Number_Of_Chars;
+// The language table back as TextLookup and the counts of the last string
+// at zero (tests, a second program run).
+void ResetFontsState();
 
 std::uint16_t FontHeigh(std::uint8_t font);
 std::uint16_t StringLen(std::string_view text, std::uint8_t font);

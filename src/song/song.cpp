@@ -112,4 +112,17 @@ void DisposeIT() {
   DisposeXary();
 }
 
+void ResetSongState() {
+  Song = nullptr;
+  FirstXMsg = nullptr;
+  XMsg = nullptr;
+  OMS = {};
+  OrigOMS = {};
+  SoloNum = 0;
+  ChAssign = {};
+  NEvents = 0;
+  SFEvent = 0;
+  SMF_MemError = false;
+}
+
 }  // namespace song

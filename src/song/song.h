@@ -130,6 +130,12 @@ void DisposeXary();
 using SongCfgDisposeProc = void (*)();
 extern SongCfgDisposeProc Dispose_SongCfgList;
 void DisposeIT();
+// Forgets the song and the set-up messages without freeing them (their heap
+// belongs to a machine that may be gone) and puts the channel modes and
+// counters back at their start values, for tests and a second program run.
+// The machine binding and Dispose_SongCfgList, which the configuration
+// database sets, stay.
+void ResetSongState();
 
 // Heap helpers with the free-memory check; nullptr sets SMF_MemError.
 void* SongAllocate(std::size_t size);

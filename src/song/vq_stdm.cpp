@@ -381,4 +381,12 @@ void STDM_NewClose() {
   io.file = -1;
 }
 
+void ResetStreamState() {
+  io = StreamState{};
+  STDM_TrackLen = 0;
+  STDM_Error = 0;
+  NumDone = 0;
+  ShowPerBar = false;
+}
+
 }  // namespace song

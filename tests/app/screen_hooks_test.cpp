@@ -24,7 +24,7 @@ class ScreenHooks : public ::testing::Test {
   void SetUp() override {
     machine_ = &fixture_.Build();
     playback::TmServerAttach(*machine_);
-    song::SMF_MemError = false;
+    song::ResetSongState();
     gui::CreateGFXQueue();
     gui::CreateSysQueue(gui::SysQueue);
     gui::ResetMouseState();

@@ -24,6 +24,8 @@
 #include "shell/platform.h"
 #include "song/channel_state.h"
 #include "song/song.h"
+#include "song/vq_load.h"
+#include "song/vq_stdm.h"
 
 namespace playback_test {
 
@@ -52,6 +54,9 @@ class PlaybackTest : public ::testing::Test {
     config.drives[2] = root_.str();
     machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
     binding_ = std::make_unique<shell::MachineBinding>(*machine_);
+    song::ResetSongState();
+    song::ResetSongReaderState();
+    song::ResetStreamState();
     song::SongAttach(*machine_);
     playback::TmServerAttach(*machine_);
     drivers::VqDrvAttach(*machine_, "C:\\");
@@ -92,7 +97,6 @@ class PlaybackTest : public ::testing::Test {
     playback::ResetSequencerState();
     playback::ResetChannelMessagesState();
     playback::ResetShuffleState();
-    song::SoloNum = 0;
   }
 
   // Writes a song file and loads it through the song reader.
