@@ -72,9 +72,10 @@ class PlaybackTest : public ::testing::Test {
     playback::SMFReset();
     song::AllowChanges();
     ResetTransport();
-    // Step 5 of loading a song, the stored configuration, as the application
-    // wires it.
+    // Step 5 of loading a song, the stored configuration, and its release
+    // with the song, as the application wires them.
     playback::SetSongLoadHooks({.load_configuration = &app::LoadSongConfiguration});
+    song::SetSongHooks({.dispose_song_cfg_list = &app::DisposeSongCfgList});
     sent_.clear();
   }
 
