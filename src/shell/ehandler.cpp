@@ -6,6 +6,7 @@
 #include "gui/desktop.h"
 #include "gui/fonts.h"
 #include "gui/msg_queue.h"
+#include "gui/per_bar.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_error.h"
 #include "playback/batch_play.h"
@@ -254,6 +255,7 @@ void ResetProgramState() {
   song::ResetStreamState();
   gui::ResetConGraphState();
   gui::ResetFontsState();
+  gui::ResetPerBarState();
 }
 
 }  // namespace shell

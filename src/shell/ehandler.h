@@ -30,8 +30,9 @@ void CheckParameter();
 [[noreturn]] void EndAfterDriverList();
 
 // Resets the state of this unit, of the configuration and language units,
-// of the song model and of the screen primitives and fonts to their start
-// values, so that one process can run the program more than once (tests).
+// of the song model and of the screen primitives, fonts and percentage bar
+// to their start values, so that one process can run the program more than
+// once (tests).
 void ResetProgramState();
 
 }  // namespace shell

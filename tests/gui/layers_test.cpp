@@ -165,7 +165,7 @@ class PerBar : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    LastPerBarWidth = 0;
+    ResetPerBarState();
   }
   // The bar as the rules draw it, on a second screen.
   Snapshot Expected(int x, int y, int w, int h, int percent, int width) {

@@ -8,6 +8,7 @@
 #include "gui/congraph.h"
 #include "gui/fonts.h"
 #include "gui/msg_queue.h"
+#include "gui/per_bar.h"
 #include "pc/dos_drives.h"
 #include "pc/vga.h"
 #include "playback/tm_server.h"
@@ -236,12 +237,14 @@ TEST_F(StartupTest, ResetProgramStateForgetsWhatARunLeftInTheSongAndScreenUnits)
   gui::SaveBackOfs = 0;
   gui::Number_Of_Chars = 3;
   gui::TextLookup = nullptr;
+  gui::LastPerBarWidth = 40;
   ResetProgramState();
   EXPECT_EQ(gui::ResMode, gui::ResModeType::None);
   EXPECT_EQ(gui::VideoSeg, 0);
   EXPECT_EQ(gui::SaveBackOfs, gui::kSaveBackStart);
   EXPECT_EQ(gui::Number_Of_Chars, 0);
   EXPECT_NE(gui::TextLookup, nullptr);
+  EXPECT_EQ(gui::LastPerBarWidth, 0);
   EXPECT_FALSE(song::SMF_MemError);
   EXPECT_EQ(song::NEvents, 0);
   EXPECT_EQ(song::Tempo, 0);
