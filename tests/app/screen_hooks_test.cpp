@@ -104,7 +104,7 @@ TEST_F(ScreenHooks, TheLastRequesterToCloseBringsTheReadoutsBack) {
   knob.Y = 103;
   knob.Wide = 23;
   knob.Heigh = 17;
-  knob.GadgetIDType = ScrewGadget;
+  knob.GadgetIDType = GADGET_SCREW;
   knob.Flags = GAD_DESKTOP;
   knob.GadgetInfo = &info;
   playback::ReadoutGadgetsType gadgets;

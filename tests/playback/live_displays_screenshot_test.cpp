@@ -77,7 +77,7 @@ TEST_F(LiveDisplaysScreenshot, MetersDotsChordNamesAndTitle) {
   playback::RaiseVU(9, 90);
 
   Texts()[151] = "Close";
-  gui::TextPType title{nullptr, 0, 0, 0, PCenter, 3, "Accord Analyze"};
+  gui::TextPType title{nullptr, 0, 0, 0, ALIGN_PCENTER, 3, "Accord Analyze"};
   gui::RequesterType* chord =
       gui::OpenRequester(200, 100, 240, 120, nullptr, &title, gui::PatternColour(10), nullptr, 1, nullptr, nullptr);
   ASSERT_NE(chord, nullptr);

@@ -518,7 +518,7 @@ class ReadoutsTest : public LiveDisplaysTest {
     g.Y = static_cast<std::int16_t>(y);
     g.Wide = 23;
     g.Heigh = 17;
-    g.GadgetIDType = ScrewGadget;
+    g.GadgetIDType = GADGET_SCREW;
     g.Flags = GAD_DESKTOP;
     g.GadgetRender = RenderType{gui::GFX_SkrueBut, 0, 0, 6};
     g.SelectRender = RenderType{gui::GFX_SkrueBut, 3, 0, 6};
