@@ -13,6 +13,7 @@
 #include "gui/layers.h"
 #include "gui/requester.h"
 #include "gui/window.h"
+#include "drivers/host/vq_drv.h"
 #include "playback/channel_messages.h"
 #include "playback/chord_analyser.h"
 #include "playback/keyboard_dots.h"
@@ -357,6 +358,27 @@ TEST_F(LiveDisplaysTest, AKeyUpIsNeverEvictedFromAFullQueue) {
   for (int i = 0; i < 200 && gui::GFXMsgsQueued() > 0; ++i) gui::PeekMsg();
   EXPECT_EQ(playback::Klaver[36], 0);
   EXPECT_EQ(DotCentre(*this, 36, 313), 6);
+}
+
+// MIDI input reaches the displays through the sequencer's display hooks.
+TEST_F(LiveDisplaysTest, MidiInputLightsItsDotAndMeterThroughTheHooks) {
+  playback::InstallLiveDisplayHooks();
+  const auto saved_put = drivers::MIDI_Put;
+  drivers::MIDI_Put = [](std::uint8_t) {};
+  playback::Transpose = 24;
+  song::FixedVol[3] = 127 * 127;
+  song::MasterVolume.Value = 127;
+  playback::Decode_MIDI_In(0x93, 60, 127);  // key 36; level 127 x 127 x 127 x 127 div 2048383 = 127
+  playback::Decode_MIDI_In(0x99, 37, 100);  // rhythm: key 13, black
+  RunDue();
+  EXPECT_EQ(DotCentre(*this, 36, 303), 10);
+  EXPECT_EQ(DotCentre(*this, 13, 278), 8);
+  EXPECT_EQ(playback::VU.Level[3], 20);
+  playback::Decode_MIDI_In(0x83, 60, 0);
+  RunDue();
+  EXPECT_EQ(DotCentre(*this, 36, 303), 6);
+  drivers::MIDI_Put = saved_put;
+  song::FixedVol[3] = 0;
 }
 
 // ---- the chord window ----
