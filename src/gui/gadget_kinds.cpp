@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "gui/choice_grid.h"
 #include "gui/gadget_button.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_fader.h"
 #include "gui/gadget_screw.h"
 #include "gui/gadget_slider.h"
+#include "gui/popup_chooser.h"
+#include "gui/select_list_gadget.h"
 
 namespace gui {
 namespace {
@@ -24,18 +27,17 @@ void CheckSlip(MsgPtrType msg) {
   if (info && info->CheckSlip) info->CheckSlip(msg);
 }
 
-// The text field's press (focus and cursor) belongs to text editing; the
-// list, chooser and grid kinds have their own unit.
+// The text field's press (focus and cursor) belongs to text editing.
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
     /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
     /* StringGadget */ {&PrintStringGadget, nullptr, nullptr, nullptr},
     /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
-    /* SelectGadget */ {},
-    /* MultiGadget */ {},
+    /* SelectGadget */ {&PrintSelGadget, &SelectGadgetPress, &SelectGadgetHold, &SelectGadgetSlip},
+    /* MultiGadget */ {&PrintMultiGadget, &MultiGadgetPress, &MultiGadgetHold, &MultiGadgetSlip},
     /* VolumeGadget */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
     /* ScrewGadget */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
-    /* InstrGadget */ {},
-    /* DrumGadget */ {},
+    /* InstrGadget */ {&PrintInstrGadget, &InstrGadgetPress, &InstrGadgetHold, &InstrGadgetSlip},
+    /* DrumGadget */ {&PrintDrumGadget, &DrumGadgetPress, &DrumGadgetHold, &DrumGadgetSlip},
     /* CheckArea */ {nullptr, &CheckPressed, &CheckHold, &CheckSlip},
 }};
 const GadgetKindType kNoKind{};
