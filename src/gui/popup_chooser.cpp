@@ -150,7 +150,7 @@ void SetArea(int x, int y, int w, int h) {
 // The column of all entries over the box, the chosen one over the gadget.
 // A column that would leave the screen is moved up or down until it fits;
 // one taller than the screen does not open.
-bool OpenVertical(GadgetType& g, MultiInfoType& m, bool arrow) {
+bool OpenVertical(MultiInfoType& m, bool arrow, int px, int py) {
   OpenPopup& p = open_popup;
   const int y = p.at.y;
   const int listH = p.fh * m.Entries;
@@ -168,15 +168,16 @@ bool OpenVertical(GadgetType& g, MultiInfoType& m, bool arrow) {
   m.SizeUpW = m.SizeLwW = static_cast<std::uint16_t>(p.boxW + 2);
   m.SizeUpH = static_cast<std::uint16_t>(p.above.h);
   m.SizeLwH = static_cast<std::uint16_t>(p.below.h);
+  SetArea(p.boxX, top + 1, p.boxW, listH);
+  // The entry under the pointer is lit: the chosen one, unless the column
+  // had to move. A press on the arrow lights none.
+  std::uint16_t lit = arrow ? kNoNewSelect : EntryUnder(px, py);
+  if (!arrow && lit == kNoNewSelect) lit = m.Selected;
   DrawRectangle(p.boxX - 1, top - 1, p.boxW + 2, listH + 4, kOutlineCol);
   HoriDrawLine(p.boxX, top, p.boxW, m.BackCol, F_REPLACE);
   HoriDrawLine(p.boxX, top + listH + 1, p.boxW, m.BackCol, F_REPLACE);
-  for (int i = 0; i < m.Entries; ++i) {
-    const std::uint8_t chosen = arrow ? m.PreSelCol : m.SelCol;
-    DrawEntry(i, i == m.Selected ? chosen : m.BackCol);
-  }
-  SetArea(p.boxX, top + 1, p.boxW, listH);
-  m.NewSelect = arrow ? kNoNewSelect : m.Selected;
+  for (int i = 0; i < m.Entries; ++i) DrawEntry(i, i == lit ? m.SelCol : NormalCol(m, i));
+  m.NewSelect = lit;
   return true;
 }
 
@@ -225,7 +226,7 @@ void Open(MsgPtrType msg, GadgetType& g, MultiInfoType& m) {
     DrawArrow(g, m, p.at, true);
   }
   if (p.at.y < 1 || p.at.y + g.Heigh >= ScreenHigh) return;
-  if (!(p.hori ? OpenHorizontal(g, m) : OpenVertical(g, m, arrow))) return;
+  if (!(p.hori ? OpenHorizontal(g, m) : OpenVertical(m, arrow, msg->X, msg->Y))) return;
   if (ListHooks().song_playing && ListHooks().song_playing()) {
     if (DeskTopHooks().clear_klaver) DeskTopHooks().clear_klaver();
     if (DeskTopHooks().set_freeze) DeskTopHooks().set_freeze(true);
@@ -324,13 +325,18 @@ void MultiGadgetSlip(MsgPtrType msg) {
     DrawArrow(g, *m, OwnsOpenList(g) ? open_popup.at : MsgGadgetPos(*msg), false);
   }
   if (!OwnsOpenList(g)) return;
+  // The release counts where it happens, as a last drag step.
+  FollowPointer(*m, msg->X, msg->Y);
   if (PrimaryAreaActive) {
     Apply(g, *m);
     Close();
   } else if (PopupFresh) {
     // A click: the list stays for a second one.
     PrimaryAreaActive = true;
-    if (!open_popup.hori) DrawEntry(m->Selected, m->PreSelCol);
+    if (!open_popup.hori) {
+      if (m->NewSelect != kNoNewSelect) DrawEntry(m->NewSelect, NormalCol(*m, m->NewSelect));
+      DrawEntry(m->Selected, m->PreSelCol);
+    }
   } else {
     Apply(g, *m);
     Close();
