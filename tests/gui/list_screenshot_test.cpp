@@ -113,12 +113,13 @@ TEST_F(ListScreens, FileAndConfigurationLines) {
   GadgetType& dosNames = List(infos[1], props[1], files, 210, 30, &PrintLine);
   List(infos[2], props[2], cfgs, 410, 30, &PrintLineCfg);
   Label(10, 5, "song names");
-  Label(210, 5, "DOS names, scrolled, a line pressed");
+  Label(210, 5, "DOS names, scrolled, pressed");
   Label(410, 5, "configurations");
   WindowType* w = Open("Select lists");
   ASSERT_NE(w, nullptr);
   // The second list in DOS-name mode, two lines down.
   app::FileReqType = 1;
+  PrintGadget(w->UpperLeftX, w->UpperLeftY, &dosNames, w);
   SelListDown(&dosNames);
   SelListDown(&dosNames);
   EXPECT_EQ(infos[1].Pos, 2);
@@ -141,7 +142,7 @@ void MakeChooser(MultiInfoType& info, EntryChain& chain, std::uint16_t flags, in
   info.Entries = static_cast<std::uint16_t>(chain.Size());
   info.Selected = static_cast<std::uint16_t>(selected);
   info.BackCol = 15;
-  info.SelCol = 12;
+  info.SelCol = 3;
   info.PreSelCol = 10;
   info.List = chain.First();
   info.GFXWide = 16;
@@ -182,10 +183,10 @@ TEST_F(ListScreens, HorizontalChooserOpen) {
   for (MultiInfoType* info : {&in, &outInfo}) {
     *info = MultiInfoType{};
     info->Flags = MUL_HORI | MUL_CENTER;
-    info->SlotWide = 32;
+    info->SlotWide = 20;
     info->Entries = 17;
     info->BackCol = 15;
-    info->SelCol = 12;
+    info->SelCol = 3;
     info->PreSelCol = 10;
     info->GFXWide = 16;
     info->GFXHeigh = 18;
@@ -206,7 +207,7 @@ TEST_F(ListScreens, HorizontalChooserOpen) {
   // The MIDI-in chooser opens to the left from its arrow, and the pointer
   // lies on channel 5.
   Down(602 + 8, 296);
-  Move(602 - 544 - 2 + 6 * 32 + 10, 296);
+  Move(602 - 340 - 2 + 6 * 20 + 10, 296);
   ASSERT_TRUE(PopupOpen());
   EXPECT_TRUE(in.Flags & MUL_PRESSED);
   EXPECT_EQ(in.NewSelect, 6);
