@@ -8,10 +8,7 @@
 #include "gui/gadget_input.h"
 #include "gui/layers.h"
 #include "gui/list_hooks.h"
-#include "gui/mouse.h"
-#include "pc/machine.h"
 #include "shell/language.h"
-#include "shell/platform.h"
 
 namespace gui {
 namespace {
@@ -127,12 +124,6 @@ void Follow(const GridKind& kind, const Msgtype& msg, InstrInfoType& info) {
   DrawEntry(kind, at, info.NewPos, RestingCol(info, info.NewPos));
   info.NewPos = static_cast<std::uint8_t>(entry);
   DrawEntry(kind, at, entry, kUnderPointerCol);
-}
-
-void RestartDoubleClick() {
-  pc::InterruptsOff off(shell::Pc().cpu());
-  LSecondClick = 0;
-  LDoubleTime = 0;
 }
 
 void Slip(const GridKind& kind, MsgPtrType msg);

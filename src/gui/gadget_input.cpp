@@ -258,6 +258,13 @@ void QueueAction(const GadgetType& gadget, GadgetType* response, std::uint8_t da
   if (gadget.UserData) PutSys(gadget.UserData, response, data);
 }
 
+void RestartDoubleClick() {
+  WithInterruptsOff([] {
+    LSecondClick = 0;
+    LDoubleTime = 0;
+  });
+}
+
 void RedrawMsgGadget(const Msgtype& msg) {
   const GadgetPosType origin = GadgetOrigin(msg.ActualWin);
   PrintGadget(origin.x, origin.y, msg.ActualGad, msg.ActualWin);

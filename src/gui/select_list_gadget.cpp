@@ -9,10 +9,7 @@
 #include "gui/gadget_input.h"
 #include "gui/gadget_slider.h"
 #include "gui/layers.h"
-#include "gui/mouse.h"
 #include "gui/window.h"
-#include "pc/machine.h"
-#include "shell/platform.h"
 
 namespace gui {
 namespace {
@@ -105,12 +102,6 @@ void CopyToField(const Msgtype& msg, GadgetType* field, const Select_List& entry
   str->StringLen = static_cast<std::uint8_t>(n + 1);
   const GadgetPosType origin = GadgetOrigin(msg.ActualWin);
   PrintGadget(origin.x, origin.y, field, msg.ActualWin);
-}
-
-void RestartDoubleClick() {
-  pc::InterruptsOff off(shell::Pc().cpu());
-  LSecondClick = 0;
-  LDoubleTime = 0;
 }
 
 PropInfoType* Slider(const SelInfoType& s) {
