@@ -31,8 +31,10 @@ std::uint8_t Selectable(std::uint8_t column, const Select_List& entry) {
   return entry.Activ ? static_cast<std::uint8_t>(column + kIconSelectedShift) : column;
 }
 
+// By the drive's DOS name; an entry without one (a chooser's own drive
+// entries) by its name.
 bool IsFloppy(const Select_List& entry) {
-  const std::string& d = entry.DosName;
+  const std::string d = entry.DosName.empty() ? entry.LongNameText() : entry.DosName;
   return d.size() >= 2 && d[1] == ':' && (d[0] == 'A' || d[0] == 'B' || d[0] == 'a' || d[0] == 'b');
 }
 
@@ -93,11 +95,14 @@ void PrintLine(int x, int y, GadgetType* gadget, Select_List* entry) {
 void PrintLineCfg(int x, int y, GadgetType* gadget, Select_List* entry) {
   if (!entry) return;
   constexpr std::uint16_t kMarkerBits[3] = {1u << 0, 1u << 4, 1u << 5};
+  // The stored parts' letters, a blank between two: at most five characters.
   std::string marker;
   for (int i = 0; i < 3; ++i) {
     if (!(entry->Data & kMarkerBits[i])) continue;
     const std::string_view text = TextLookup ? TextLookup(kCfgMarkerTexts[i]) : std::string_view();
-    if (!text.empty() && text.front() != 0) marker += text.front();
+    if (text.empty() || text.front() == 0) continue;
+    if (!marker.empty()) marker += ' ';
+    marker += text.front();
   }
   Write(x + 2, y, 35, marker);
   Write(x + 37, y, gadget->Wide - 39, entry->LongNameText());

@@ -82,7 +82,7 @@ class ListScreens : public GadgetTest {
 // The file requester's lines: the parent folder, folders, the separator,
 // drives, and songs; a selected folder and song show their selected icons.
 EntryChain FileLines() {
-  EntryChain chain({"..", "classics", "rock", "", "A:", "C:", "Blue Danube", "Entertainer", "demo0001.mid"});
+  EntryChain chain({"..", "classics", "rock", "", "[ A: ]", "[ C: ]", "Blue Danube", "Entertainer", "Demo0001.Mid"});
   const std::uint8_t types[] = {shell::PTYPE_DIR,   shell::PTYPE_DIR,   shell::PTYPE_DIR,
                                 shell::PTYPE_SPLIT, shell::PTYPE_DRIVE, shell::PTYPE_DRIVE,
                                 shell::PTYPE_FILE,  shell::PTYPE_FILE,  shell::PTYPE_FILE};
