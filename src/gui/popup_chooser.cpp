@@ -246,10 +246,10 @@ void Close() {
   MultiInfoType& m = *Info(g);
   Restore(p.below);
   Restore(p.above);
-  if (m.Flags & MUL_PRESSED) {
-    m.Flags &= static_cast<std::uint16_t>(~MUL_PRESSED);
-    DrawArrow(g, m, p.at, false);
-  }
+  // The column's outline crossed the arrow's edge on the box's first row,
+  // which nothing saved; an arrow still held is let go.
+  m.Flags &= static_cast<std::uint16_t>(~MUL_PRESSED);
+  DrawArrow(g, m, p.at, false);
   DrawBox(g, m, p.at, m.BackCol);
   // Inside a requester the displays stay paused: the requester paused them.
   if (p.froze && !DeskTop.FirstRequester && DeskTopHooks().set_freeze) DeskTopHooks().set_freeze(false);

@@ -158,6 +158,22 @@ TEST_F(Chooser, APressOutsideOrOnTheBoundaryRowClosesItUnchanged) {
   EXPECT_TRUE(Actions().empty());
 }
 
+TEST_F(Chooser, ClosingPutsBackTheArrowOnEitherSide) {
+  EntryChain chain = EntryChain::Numbered(5);
+  for (const std::uint16_t flags : {std::uint16_t{0}, MUL_GFXLEFT}) {
+    Build(chain, 200, 150, 2, flags);
+    gadget.GadgetRender = kSideArrow;
+    gadget.SelectRender = kSideArrowPressed;
+    PrintGadget(0, 0, &gadget, nullptr);
+    const Snapshot before = Snap();
+    const int boxX = flags ? 216 : 200;
+    Click(boxX + 40, 156);
+    ASSERT_TRUE(PopupOpen());
+    Click(500, 300);
+    EXPECT_TRUE(Changed(before, Snap()).empty()) << flags;
+  }
+}
+
 TEST_F(Chooser, WithTheFirstEntryChosenNothingIsSavedAbove) {
   EntryChain chain = EntryChain::Numbered(3);
   Build(chain, 200, 150, 0);
