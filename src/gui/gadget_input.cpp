@@ -8,6 +8,7 @@
 #include "gui/gadget_kinds.h"
 #include "gui/help_line.h"
 #include "gui/mouse.h"
+#include "gui/popup_chooser.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
 #include "pc/machine.h"
@@ -238,6 +239,7 @@ void ResetGadgetInputState() {
   PrimaryAreaX = PrimaryAreaY = PrimaryAreaW = PrimaryAreaH = 0;
   PrimaryAdress = nullptr;
   PopupWindow = nullptr;
+  ResetPopupState();
   hooks = GadgetInputHooks{};
 }
 

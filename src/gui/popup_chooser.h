@@ -9,6 +9,11 @@
 // Only one list is open at a time; while it is open gadget input sends every
 // press to it (gadget_input.h), and a press outside, or a requester opening
 // or closing, closes it without a choice (ClosePopup).
+//
+// A list always stays on the screen: a column that would leave it moves up
+// or down until it fits, a row turns to the other side of the gadget. While
+// a song plays the live displays pause as long as the list is open; inside
+// a requester they stay paused after it, as the requester paused them.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +67,8 @@ void ClosePopup();
 // Whether a list is on screen (from the press that draws it to its close).
 bool PopupOpen();
 
+// No list open and nothing remembered of one, the screen left as it is
+// (tests; gadget input's reset calls it).
 void ResetPopupState();
 
 }  // namespace gui

@@ -30,8 +30,9 @@ class ListScreens : public GadgetTest {
     SetPalette(1);
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, kDeskTopColour);
   }
+  // The entries live in the test body: an open list is forgotten, not
+  // closed.
   void TearDown() override {
-    ClosePopup();
     ResetPopupState();
     app::FileReqType = 0;
     shell::Instruments = saved_instruments_;
@@ -172,6 +173,7 @@ TEST_F(ListScreens, VerticalChooserOpen) {
   ASSERT_TRUE(PopupOpen());
   EXPECT_EQ(infos[1].NewSelect, 5);
   CompareScreen("chooser_vertical");
+  ClosePopup();
 }
 
 TEST_F(ListScreens, HorizontalChooserOpen) {
@@ -212,6 +214,7 @@ TEST_F(ListScreens, HorizontalChooserOpen) {
   EXPECT_TRUE(in.Flags & MUL_PRESSED);
   EXPECT_EQ(in.NewSelect, 6);
   CompareScreen("chooser_horizontal");
+  ClosePopup();
 }
 
 TEST_F(ListScreens, InstrumentGrid) {

@@ -33,8 +33,9 @@ class Chooser : public GadgetTest {
     playing = false;
     SetListGadgetHooks({.song_playing = [] { return playing; }});
   }
+  // The entries live in the test body: an open list is forgotten, not
+  // closed.
   void TearDown() override {
-    ClosePopup();
     ResetPopupState();
     SetListGadgetHooks({});
     GadgetTest::TearDown();
