@@ -2,6 +2,8 @@
 // a plain name (choosers), the file requester's lines with their icons
 // (files, folders, the parent folder, drives, the separator) in both name
 // modes, and the song configuration lines with their marker letters.
+// A file line shows the DOS name too while the file requester's
+// FileReqType (app/dir_scan.h) is not 0.
 #pragma once
 
 #include "gui/gadget.h"

@@ -3,7 +3,7 @@
 // A press lights the line under the pointer in the pressed colour, a drag
 // moves the light, a release strictly inside selects the entry (its Activ
 // mark), copies its name into the attached text field and, without
-// GAD_DOUBLE, runs the list's action. With GAD_DOUBLE a click only selects
+// GAD_DOUBLE, queues the list's action. With GAD_DOUBLE a click only selects
 // and a double click on the selected entry acts.
 //
 // The selection lives in the entries' Activ marks; drawing a list takes the

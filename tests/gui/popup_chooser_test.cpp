@@ -306,10 +306,14 @@ TEST_F(Chooser, AHorizontalRowOpensBesideTheGadgetAndTurnsAtTheScreenEdge) {
 }
 
 TEST_F(Chooser, TheDisplaysFreezeWhileASongPlaysAndStayFrozenInARequester) {
+  static int keyboardClears = 0;
+  keyboardClears = 0;
+  SetDesktopHooks({.clear_klaver = [] { ++keyboardClears; }, .set_freeze = [](bool on) { Freezes().push_back(on); }});
   EntryChain chain = EntryChain::Numbered(4);
   playing = true;
   Build(chain, 200, 150, 1);
   Click(240, 156);
+  EXPECT_EQ(keyboardClears, 1);
   Click(240, EntryY(2));
   EXPECT_EQ(Freezes(), (std::vector<bool>{true, false}));
 
