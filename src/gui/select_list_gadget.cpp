@@ -259,10 +259,13 @@ void MoveSelList(GadgetType* list) {
   SelInfoType* s = list ? Info(*list) : nullptr;
   const PropInfoType* p = s ? Slider(*s) : nullptr;
   if (!p) return;
-  // The knob's end position gives a first line past the last page; the view
-  // stops at the last page instead of showing stale lines under a short one.
+  // The first line is the knob's share of the track: Pot in arrow steps,
+  // so the line the arrows left the knob at stays (a press on the knob
+  // does not scroll), and at most the last page, which the knob's end
+  // position would pass.
   const int last = std::max(0, s->Entries - s->PageSize);
-  const int pos = std::min<int>(static_cast<int>((p->Pot + 1u) * s->Entries / kFullPot), last);
+  const int step = PotStep(*s, *p);
+  const int pos = step > 0 ? std::min(p->Pot / step, last) : 0;
   if (pos == s->Pos) return;
   Select_List* first = Walk(s->List, pos - s->Pos);
   if (!first) return;

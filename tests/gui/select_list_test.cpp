@@ -215,8 +215,8 @@ TEST_F(SelectList, TheSliderMovesTheFirstLineAndStopsAtTheLastPage) {
     std::uint16_t pot;
     int pos;
   };
-  // (Pot + 1) x 20 div 65535, the last page at most.
-  const Case cases[] = {{16383, 5}, {3275, 0}, {3276, 1}, {65535, 13}, {0, 0}, {42597, 13}};
+  // Pot in steps of (65535 - 22937) div 13 = 3276, the last page at most.
+  const Case cases[] = {{16383, 5}, {3275, 0}, {3276, 1}, {65535, 13}, {0, 0}, {42588, 13}, {42587, 12}};
   for (const Case& c : cases) {
     prop.Pot = c.pot;
     MoveSelList(&list);
@@ -242,6 +242,63 @@ TEST_F(SelectList, TheScrollRoutinesFindTheListInItsWindow) {
   const Snapshot scrolled = Snap();
   PrintList(w->UpperLeftX + 100, w->UpperLeftY + 50, &list);
   EXPECT_TRUE(Changed(scrolled, Snap()).empty());
+}
+
+// The file requester's arrangement: a list of 7 lines of 13, its arrows as
+// repeating buttons above and below the slider, the slider's action moving
+// the list.
+GadgetType* scrolled = nullptr;
+void ListUpAction() { SelListUp(scrolled); }
+void ListDownAction() { SelListDown(scrolled); }
+void MoveListAction() { MoveSelList(scrolled); }
+
+TEST_F(SelectList, ArrowsAndSliderScrollTheListInAWindow) {
+  EntryChain chain = EntryChain::Numbered(20);
+  Build(chain, 7);
+  DeskTop.FirstGadget = nullptr;
+  list.X = 20;
+  list.Y = 50;
+  slider.X = 161;
+  slider.Y = 69;
+  slider.UserData = &MoveListAction;
+  slider.NextGadget = nullptr;
+  GadgetType up = MakeGadget(160, 49, 21, 20, BoolGadget, GAD_REPEAT, nullptr, &ListUpAction);
+  GadgetType down = MakeGadget(160, 122, 21, 20, BoolGadget, GAD_REPEAT, nullptr, &ListDownAction);
+  up.GadgetRender = RenderType{GFX_Arrows, 0, 0, 6};
+  up.SelectRender = RenderType{GFX_Arrows, 2, 0, 6};
+  down.GadgetRender = RenderType{GFX_Arrows, 0, 15, 6};
+  down.SelectRender = RenderType{GFX_Arrows, 2, 15, 6};
+  slider.NextGadget = &up;
+  up.NextGadget = &down;
+  scrolled = &list;
+  WindowType* w = OpenWindow(68, 40, 502, 200, 0, &list, nullptr, PatternColour(9), nullptr, 1);
+  ASSERT_NE(w, nullptr);
+  const int ox = w->UpperLeftX;
+  const int oy = w->UpperLeftY;
+  // Held for 50 ticks: at once, after 40 and after 45 and 50.
+  Down(ox + 170, oy + 130);
+  Ticks(50);
+  Up(ox + 170, oy + 130);
+  Ticks(10);  // the last repeat job finds the button let go
+  EXPECT_EQ(info.Pos, 4);
+  EXPECT_EQ(prop.Pot, 4 * ((65535 - 22937) / 13));
+  // The knob dragged to the end shows the last page: drawn 18 of 53
+  // pixels long, it stops 35 down, Pot 35 x 65535 div 53 = 43277.
+  const int knobY = oy + 69 + prop.KnopPos + 3;
+  Down(ox + 170, knobY);
+  EXPECT_EQ(info.Pos, 4);  // a press on the knob does not scroll
+  Move(ox + 170, knobY + 100);
+  Up(ox + 170, knobY + 100);
+  EXPECT_EQ(prop.Pot, 43277);
+  EXPECT_EQ(info.Pos, 13);
+  EXPECT_EQ(info.List, &chain[13]);
+  const Snapshot end = Snap();
+  PrintList(ox + 20, oy + 50, &list);
+  EXPECT_TRUE(Changed(end, Snap()).empty());
+  Click(ox + 170, oy + 55);
+  EXPECT_EQ(info.Pos, 12);
+  EXPECT_EQ(info.List, &chain[12]);
+  scrolled = nullptr;
 }
 
 }  // namespace
