@@ -175,6 +175,17 @@ TEST_F(Chooser, ClosingPutsBackTheArrowOnEitherSide) {
   }
 }
 
+TEST_F(Chooser, NamesTooLongForTheBoxStayInsideIt) {
+  EntryChain chain({"WWWWWWWWWWWWWWWWWWWWWWWW", "MMMMMMMMMMMMMMMMMMMMMMMMMM", "iiii"});
+  Build(chain, 200, 150, 1);
+  const Snapshot before = Snap();
+  // The box and its frame: x 199 .. 284 (the arrow follows at 284).
+  Click(240, 156);
+  for (const auto& p : Changed(before, Snap())) ASSERT_TRUE(InRect(p, 199, 120, 86, 60)) << p.first << "," << p.second;
+  Click(500, 300);
+  EXPECT_TRUE(Changed(before, Snap()).empty());
+}
+
 TEST_F(Chooser, WithTheFirstEntryChosenNothingIsSavedAbove) {
   EntryChain chain = EntryChain::Numbered(3);
   Build(chain, 200, 150, 0);
