@@ -10,6 +10,7 @@
 #include "gui/gadget_slider.h"
 #include "gui/popup_chooser.h"
 #include "gui/select_list_gadget.h"
+#include "gui/text_edit.h"
 
 namespace gui {
 namespace {
@@ -27,10 +28,9 @@ void CheckSlip(MsgPtrType msg) {
   if (info && info->CheckSlip) info->CheckSlip(msg);
 }
 
-// The text field's press (focus and cursor) belongs to text editing.
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
     /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
-    /* StringGadget */ {&PrintStringGadget, nullptr, nullptr, nullptr},
+    /* StringGadget */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
     /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
     /* SelectGadget */ {&PrintSelGadget, &SelectGadgetPress, &SelectGadgetHold, &SelectGadgetSlip},
     /* MultiGadget */ {&PrintMultiGadget, &MultiGadgetPress, &MultiGadgetHold, &MultiGadgetSlip},

@@ -9,6 +9,7 @@
 #include "gui/gadget_input.h"
 #include "gui/gadget_slider.h"
 #include "gui/layers.h"
+#include "gui/text_edit.h"
 #include "gui/window.h"
 
 namespace gui {
@@ -95,7 +96,7 @@ void CopyToField(const Msgtype& msg, GadgetType* field, const Select_List& entry
   auto* str = field && field->GadgetIDType == StringGadget ? static_cast<StringInfoType*>(field->GadgetInfo) : nullptr;
   if (!str) return;
   const std::string name = entry.LongNameText();
-  const std::size_t room = std::min<std::size_t>(str->MaxChars > 0 ? str->MaxChars - 1u : 0u, kMaxStringChars);
+  const std::size_t room = static_cast<std::size_t>(std::max(0, EffectiveMaxChars(*str) - 1));
   const std::size_t n = std::min(name.size(), room);
   std::copy_n(name.begin(), n, str->Buffer.begin());
   str->Buffer[n] = 0;
