@@ -93,9 +93,7 @@ void DrawEntry(const GridKind& kind, GadgetPosType at, int entry, std::uint8_t c
   WriteName(kind, at.x, at.y, entry, c);
 }
 
-std::uint8_t RestingCol(const InstrInfoType& info, int entry) {
-  return entry == info.SelPos ? kChosenCol : kNormalCol;
-}
+std::uint8_t RestingCol(const InstrInfoType& info, int entry) { return entry == info.SelPos ? kChosenCol : kNormalCol; }
 
 // The entry under the pointer: none outside the gadget.
 int EntryUnder(const GridKind& kind, const Msgtype& msg) {

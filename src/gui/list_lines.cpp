@@ -23,8 +23,8 @@ void Write(int x, int y, int width, std::string_view text) {
 }
 
 void Icon(int x, int y, std::uint8_t column) {
-  SetSprite(x, y, 3, kIconRows, 0, kIconMaskRow, column, column, static_cast<std::uint8_t>(GfxBitmaps[GFX_FileGFX].bmp_wide),
-            GFX_Lib[GFX_FileGFX]);
+  SetSprite(x, y, 3, kIconRows, 0, kIconMaskRow, column, column,
+            static_cast<std::uint8_t>(GfxBitmaps[GFX_FileGFX].bmp_wide), GFX_Lib[GFX_FileGFX]);
 }
 
 std::uint8_t Selectable(std::uint8_t column, const Select_List& entry) {
@@ -59,9 +59,7 @@ void PrintLine(int x, int y, GadgetType* gadget, Select_List* entry) {
   const int w = gadget->Wide;
   const std::string name = entry->LongNameText();
   switch (entry->PType) {
-    case shell::PTYPE_SPLIT:
-      HoriDrawLine(x + 2, y + ListFontHeigh(*gadget) / 2, w - 4, 0, F_REPLACE);
-      break;
+    case shell::PTYPE_SPLIT: HoriDrawLine(x + 2, y + ListFontHeigh(*gadget) / 2, w - 4, 0, F_REPLACE); break;
     case shell::PTYPE_DRIVE:
       Icon(x + 2, y + 2, Selectable(IsFloppy(*entry) ? kIconFloppy : kIconDisk, *entry));
       Write(x + 32, y, w - 34, name);
@@ -86,9 +84,7 @@ void PrintLine(int x, int y, GadgetType* gadget, Select_List* entry) {
       }
       break;
     }
-    default:
-      Write(x + 2, y, w - 4, name);
-      break;
+    default: Write(x + 2, y, w - 4, name); break;
   }
 }
 

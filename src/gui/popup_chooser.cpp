@@ -39,9 +39,9 @@ struct OpenPopup {
   GadgetPosType at{};  // the gadget's screen position
   int boxX = 0;        // the box showing the chosen entry
   int boxW = 0;
-  int fh = 0;    // vertical: one entry's height
-  int top = 0;   // vertical: the list's top line
-  int rowX = 0;  // horizontal: the first slot
+  int fh = 0;              // vertical: one entry's height
+  int top = 0;             // vertical: the list's top line
+  int rowX = 0;            // horizontal: the first slot
   SavedArea above, below;  // vertical; a row keeps its area in `above`
   bool froze = false;      // this list paused the live displays
 };

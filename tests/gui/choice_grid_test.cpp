@@ -1,12 +1,13 @@
 // The instrument and drum grids driven by the mouse: which entry a
 // position is, the colours of the chosen and the lit entry, the action of
 // a click and the requester's procedure on a double click.
+#include "gui/choice_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "gadget_fixture.h"
-#include "gui/choice_grid.h"
 #include "gui/list_hooks.h"
 #include "shell/language.h"
 
@@ -71,11 +72,11 @@ TEST_F(Grid, PositionsMapToEntriesByColumnRowAndBlock) {
     int dx, dy, entry;
   };
   const Case cases[] = {
-      {3 * 72 + 10, 97 + 5, 88},   // lower block, row 0, column 3
-      {5, 5, 0},                   // upper block's first cell
+      {3 * 72 + 10, 97 + 5, 88},  // lower block, row 0, column 3
+      {5, 5, 0},                  // upper block's first cell
       {7 * 72 + 5, 7 * 12 + 5, 63},
       {7 * 72 + 71, 97 + 7 * 12 + 10, 127},
-      {100, 96, kNoGridEntry},     // the row between the blocks
+      {100, 96, kNoGridEntry},  // the row between the blocks
   };
   for (const Case& c : cases) {
     Down(kX + c.dx, kY + c.dy);

@@ -177,8 +177,8 @@ TEST_F(ListScreens, VerticalChooserOpen) {
 }
 
 TEST_F(ListScreens, HorizontalChooserOpen) {
-  const std::vector<std::string> names{"1-16", "1", "2",  "3",  "4",  "5",  "6",  "7", "8",
-                                      "9",    "10", "11", "12", "13", "14", "15", "16"};
+  const std::vector<std::string> names{"1-16", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
+                                       "9",    "10", "11", "12", "13", "14", "15", "16"};
   EntryChain channels(names);
   EntryChain out(names);
   static MultiInfoType in, outInfo;

@@ -2,11 +2,12 @@
 // open, a second click or a press-drag-release that chooses, a press
 // outside that closes it, the save-under it takes and gives back, the
 // display freeze, and lists kept on the screen.
+#include "gui/popup_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include "gadget_fixture.h"
 #include "gui/list_hooks.h"
-#include "gui/popup_chooser.h"
 #include "list_fixture.h"
 
 namespace gui {
@@ -104,7 +105,8 @@ TEST_F(Chooser, AClickKeepsTheListOpenAndASecondClickChoosesAndCloses) {
   EXPECT_EQ(Actions()[0].data, DAT_SINGLE);
   EXPECT_EQ(SaveBackOfs, start);
   // Everything but the box is as before, and the box shows the new entry.
-  for (const auto& p : Changed(before, Snap())) ASSERT_TRUE(InRect(p, 200, 150, kW - 16, kH)) << p.first << "," << p.second;
+  for (const auto& p : Changed(before, Snap()))
+    ASSERT_TRUE(InRect(p, 200, 150, kW - 16, kH)) << p.first << "," << p.second;
   info.Selected = 2;
   chain[5].Activ = false;
   PrintGadget(0, 0, &gadget, nullptr);
@@ -303,7 +305,7 @@ TEST_F(Chooser, AHorizontalRowOpensBesideTheGadgetAndTurnsAtTheScreenEdge) {
     EXPECT_EQ(info.SizeUpW, 546);
     EXPECT_EQ(GetPix(c.rowX + 3 * 32 + 1, 290), kPreSel);  // the chosen slot
     EXPECT_EQ(GetPix(c.rowX + 1, 290), kBack);
-    EXPECT_EQ(GetPix(c.rowX - 1, 290), 0);  // the outline
+    EXPECT_EQ(GetPix(c.rowX - 1, 290), 0);          // the outline
     EXPECT_EQ(GetPix(c.x + 16 + 1, 290), kPreSel);  // and the gadget's box
     Move(c.rowX + 10 * 32 + 5, 295);
     EXPECT_EQ(GetPix(c.rowX + 10 * 32 + 1, 290), kSel);
@@ -333,7 +335,8 @@ TEST_F(Chooser, TheDisplaysFreezeWhileASongPlaysAndStayFrozenInARequester) {
   DeskTop.FirstGadget = nullptr;
   gadget.X = 50;
   gadget.Y = 60;
-  RequesterType* r = OpenRequester(100, 40, 300, 200, &gadget, nullptr, PatternColour(15), nullptr, 1, nullptr, nullptr);
+  RequesterType* r =
+      OpenRequester(100, 40, 300, 200, &gadget, nullptr, PatternColour(15), nullptr, 1, nullptr, nullptr);
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(Freezes(), std::vector<bool>{true});
   const int gx = r->Window->UpperLeftX + 50;
