@@ -29,15 +29,15 @@ void CheckSlip(MsgPtrType msg) {
 }
 
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
-    /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
-    /* StringGadget */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
-    /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
-    /* SelectGadget */ {&PrintSelGadget, &SelectGadgetPress, &SelectGadgetHold, &SelectGadgetSlip},
-    /* MultiGadget */ {&PrintMultiGadget, &MultiGadgetPress, &MultiGadgetHold, &MultiGadgetSlip},
-    /* VolumeGadget */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
-    /* ScrewGadget */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
-    /* InstrGadget */ {&PrintInstrGadget, &InstrGadgetPress, &InstrGadgetHold, &InstrGadgetSlip},
-    /* DrumGadget */ {&PrintDrumGadget, &DrumGadgetPress, &DrumGadgetHold, &DrumGadgetSlip},
+    /* GADGET_BOOL */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
+    /* GADGET_STRING */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
+    /* GADGET_PROP */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
+    /* GADGET_SELECT */ {&PrintSelGadget, &SelectGadgetPress, &SelectGadgetHold, &SelectGadgetSlip},
+    /* GADGET_MULTI */ {&PrintMultiGadget, &MultiGadgetPress, &MultiGadgetHold, &MultiGadgetSlip},
+    /* GADGET_VOLUME */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
+    /* GADGET_SCREW */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
+    /* GADGET_INSTR */ {&PrintInstrGadget, &InstrGadgetPress, &InstrGadgetHold, &InstrGadgetSlip},
+    /* GADGET_DRUM */ {&PrintDrumGadget, &DrumGadgetPress, &DrumGadgetHold, &DrumGadgetSlip},
     /* CheckArea */ {nullptr, &CheckPressed, &CheckHold, &CheckSlip},
 }};
 const GadgetKindType kNoKind{};
