@@ -1,7 +1,7 @@
 // The two fixed grids of the instrument and drum set requesters. The
-// instrument grid (InstrGadget) shows programs 0..127 in two blocks of 8
+// instrument grid (GADGET_INSTR) shows programs 0..127 in two blocks of 8
 // columns of 72 pixels by 8 rows of 12 pixels, the lower block 97 pixels
-// below the upper; the drum grid (DrumGadget) is one column of the six drum
+// below the upper; the drum grid (GADGET_DRUM) is one column of the six drum
 // sets. The requester draws the names and frames; the grid draws the chosen
 // entry and lights the one under the pointer: colour 7 under the pointer,
 // 10 chosen, 15 normal.

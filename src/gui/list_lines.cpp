@@ -39,7 +39,7 @@ bool IsFloppy(const Select_List& entry) {
 }
 
 int ListFontHeigh(const GadgetType& g) {
-  if (g.GadgetIDType != SelectGadget || !g.GadgetInfo) return FontHeigh(kLineFont);
+  if (g.GadgetIDType != GADGET_SELECT || !g.GadgetInfo) return FontHeigh(kLineFont);
   return static_cast<const SelInfoType*>(g.GadgetInfo)->FontHeigh;
 }
 
@@ -48,7 +48,7 @@ int ListFontHeigh(const GadgetType& g) {
 void PrintSimpleLine(int x, int y, GadgetType* gadget, Select_List* entry) {
   if (!entry) return;
   int limit = gadget->Wide;
-  if (gadget->GadgetIDType == MultiGadget && gadget->GadgetInfo) {
+  if (gadget->GadgetIDType == GADGET_MULTI && gadget->GadgetInfo) {
     limit -= static_cast<const MultiInfoType*>(gadget->GadgetInfo)->GFXWide;
   }
   Write(x, y, limit, entry->LongNameText());

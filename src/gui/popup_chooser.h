@@ -1,4 +1,4 @@
-// The pop-up chooser (MultiGadget): a box showing the chosen entry beside an
+// The pop-up chooser (GADGET_MULTI): a box showing the chosen entry beside an
 // arrow picture. A press opens the list of all entries over the screen,
 // either a column placed so that the chosen entry lies over the box or,
 // with MUL_HORI, a row of slots beside the gadget. A press, drag and release

@@ -93,7 +93,7 @@ void Unlight(const Msgtype& msg, SelInfoType& s) {
 // The name goes into the field as far as the field takes it, one place
 // kept for the terminating zero.
 void CopyToField(const Msgtype& msg, GadgetType* field, const Select_List& entry) {
-  auto* str = field && field->GadgetIDType == StringGadget ? static_cast<StringInfoType*>(field->GadgetInfo) : nullptr;
+  auto* str = field && field->GadgetIDType == GADGET_STRING ? static_cast<StringInfoType*>(field->GadgetInfo) : nullptr;
   if (!str) return;
   const std::string name = entry.LongNameText();
   const std::size_t room = static_cast<std::size_t>(std::max(0, EffectiveMaxChars(*str) - 1));
@@ -107,7 +107,7 @@ void CopyToField(const Msgtype& msg, GadgetType* field, const Select_List& entry
 
 PropInfoType* Slider(const SelInfoType& s) {
   GadgetType* p = s.PropControl;
-  return p && p->GadgetIDType == PropGadget ? static_cast<PropInfoType*>(p->GadgetInfo) : nullptr;
+  return p && p->GadgetIDType == GADGET_PROP ? static_cast<PropInfoType*>(p->GadgetInfo) : nullptr;
 }
 
 // The line step of the knob: the free track shared out over the lines the

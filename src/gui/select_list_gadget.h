@@ -1,4 +1,4 @@
-// The scrolling select list (SelectGadget): PageSize lines of FontHeigh
+// The scrolling select list (GADGET_SELECT): PageSize lines of FontHeigh
 // pixels showing Entries entries of a Select_List chain from index Pos on.
 // A press lights the line under the pointer in the pressed colour, a drag
 // moves the light, a release strictly inside selects the entry (its Activ

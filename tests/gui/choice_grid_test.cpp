@@ -35,13 +35,13 @@ class Grid : public GadgetTest {
   }
   void BuildInstr(std::uint8_t selPos, std::uint16_t flags = GAD_DOUBLE) {
     info = InstrInfoType{selPos, kNoGridEntry};
-    gadget = MakeGadget(kX, kY, 576, 192, InstrGadget, flags, &info, &ActionA);
+    gadget = MakeGadget(kX, kY, 576, 192, GADGET_INSTR, flags, &info, &ActionA);
     DeskTop.FirstGadget = &gadget;
     PrintGadget(0, 0, &gadget, nullptr);
   }
   void BuildDrum(std::uint8_t selPos) {
     info = InstrInfoType{selPos, kNoGridEntry};
-    gadget = MakeGadget(kX, kY, 82, 70, DrumGadget, GAD_DOUBLE, &info, &ActionA);
+    gadget = MakeGadget(kX, kY, 82, 70, GADGET_DRUM, GAD_DOUBLE, &info, &ActionA);
     DeskTop.FirstGadget = &gadget;
     PrintGadget(0, 0, &gadget, nullptr);
   }

@@ -46,12 +46,12 @@ class ListScreens : public GadgetTest {
   }
   void Label(int x, int y, const char* text) {
     TextPType& t = labels_.emplace_back(
-        TextPType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, PLeft, 4, text});
-    layers_.push_back(GFXLayerType{nullptr, pTxt, &t});
+        TextPType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 0, ALIGN_PLEFT, 4, text});
+    layers_.push_back(GFXLayerType{nullptr, LAYER_PTXT, &t});
     for (std::size_t i = 0; i + 1 < layers_.size(); ++i) layers_[i].Next = &layers_[i + 1];
   }
   WindowType* Open(const char* title, int x = 20, int y = 20, int w = 600, int h = 300) {
-    title_ = TextPType{nullptr, 0, 0, 0, PCenter, 3, title};
+    title_ = TextPType{nullptr, 0, 0, 0, ALIGN_PCENTER, 3, title};
     return OpenWindow(x, y, w, h, 0, gadgets_.empty() ? nullptr : &gadgets_.front(), &title_, PatternColour(15),
                       layers_.empty() ? nullptr : &layers_.front(), 1);
   }
@@ -67,8 +67,8 @@ class ListScreens : public GadgetTest {
     info.UnSelCol = 15;
     info.List = chain.First();
     info.LineProc = proc;
-    GadgetType& list = Add(MakeGadget(x, y, 140, 91, SelectGadget, GAD_DOUBLE, &info));
-    info.PropControl = &Add(MakeGadget(x + 141, y + 19, 19, 53, PropGadget, 0, &prop));
+    GadgetType& list = Add(MakeGadget(x, y, 140, 91, GADGET_SELECT, GAD_DOUBLE, &info));
+    info.PropControl = &Add(MakeGadget(x + 141, y + 19, 19, 53, GADGET_PROP, 0, &prop));
     return list;
   }
 
@@ -158,7 +158,7 @@ TEST_F(ListScreens, VerticalChooserOpen) {
   MakeChooser(infos[0], closed, MUL_GFXLEFT | MUL_CENTER, 1);
   MakeChooser(infos[1], open, 0, 3);
   for (int i = 0; i < 2; ++i) {
-    GadgetType& g = Add(MakeGadget(30 + 250 * i, 120, 100, 13, MultiGadget, 0, &infos[i]));
+    GadgetType& g = Add(MakeGadget(30 + 250 * i, 120, 100, 13, GADGET_MULTI, 0, &infos[i]));
     g.GadgetRender = RenderType{GFX_Arrows, 0, 15, 6};
     g.SelectRender = RenderType{GFX_Arrows, 2, 15, 6};
   }
@@ -198,10 +198,10 @@ TEST_F(ListScreens, HorizontalChooserOpen) {
   in.List = channels.First();
   outInfo.List = out.First();
   outInfo.Selected = 10;
-  GadgetType& inGad = Add(MakeGadget(602, 288, 36, 16, MultiGadget, GAD_DESKTOP, &in));
+  GadgetType& inGad = Add(MakeGadget(602, 288, 36, 16, GADGET_MULTI, GAD_DESKTOP, &in));
   inGad.GadgetRender = RenderType{GFX_SideArw, 4, 0, 8};
   inGad.SelectRender = RenderType{GFX_SideArw, 6, 0, 8};
-  GadgetType& outGad = Add(MakeGadget(2, 288, 36, 16, MultiGadget, GAD_DESKTOP, &outInfo));
+  GadgetType& outGad = Add(MakeGadget(2, 288, 36, 16, GADGET_MULTI, GAD_DESKTOP, &outInfo));
   outGad.GadgetRender = RenderType{GFX_SideArw, 0, 0, 8};
   outGad.SelectRender = RenderType{GFX_SideArw, 2, 0, 8};
   DeskTop.FirstGadget = &gadgets_.front();
@@ -220,7 +220,7 @@ TEST_F(ListScreens, HorizontalChooserOpen) {
 TEST_F(ListScreens, InstrumentGrid) {
   for (int i = 0; i < 128; ++i) std::snprintf(shell::Instruments[i].data(), 17, "Instrument %d", i);
   static InstrInfoType info{24, kNoGridEntry};
-  Add(MakeGadget(0, 0, 576, 192, InstrGadget, GAD_DOUBLE, &info));
+  Add(MakeGadget(0, 0, 576, 192, GADGET_INSTR, GAD_DOUBLE, &info));
   WindowType* w = Open("Instruments", 19, 28, 602, 280);
   ASSERT_NE(w, nullptr);
   // The requester's frames and names, drawn after its gadgets.
@@ -247,7 +247,7 @@ TEST_F(ListScreens, DrumGrid) {
   const char* sets[] = {"Standard", "Room", "Power", "Electronic", "Jazz", "Brush"};
   for (int i = 0; i < 6; ++i) std::snprintf(shell::DrumSets[i].data(), 17, "%s", sets[i]);
   static InstrInfoType info{2, kNoGridEntry};
-  Add(MakeGadget(55, 5, 82, 70, DrumGadget, GAD_DOUBLE, &info));
+  Add(MakeGadget(55, 5, 82, 70, GADGET_DRUM, GAD_DOUBLE, &info));
   WindowType* w = Open("Drum sets", 220, 80, 220, 165);
   ASSERT_NE(w, nullptr);
   const int ox = w->UpperLeftX;

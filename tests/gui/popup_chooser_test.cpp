@@ -56,7 +56,7 @@ class Chooser : public GadgetTest {
     info.GFXWide = 16;
     info.GFXHeigh = 15;
     info.LineProc = &PrintSimpleLine;
-    gadget = MakeGadget(x, y, kW, kH, MultiGadget, 0, &info, &ActionA);
+    gadget = MakeGadget(x, y, kW, kH, GADGET_MULTI, 0, &info, &ActionA);
     gadget.GadgetRender = kDownArrow;
     gadget.SelectRender = kDownArrowPressed;
     DeskTop.FirstGadget = &gadget;
@@ -289,7 +289,7 @@ TEST_F(Chooser, AHorizontalRowOpensBesideTheGadgetAndTurnsAtTheScreenEdge) {
     info.GFXWide = 16;
     info.GFXHeigh = 18;
     info.LineProc = &PrintSimpleLine;
-    gadget = MakeGadget(c.x, 288, 36, 16, MultiGadget, 0, &info, &ActionA);
+    gadget = MakeGadget(c.x, 288, 36, 16, GADGET_MULTI, 0, &info, &ActionA);
     gadget.GadgetRender = kSideArrow;
     gadget.SelectRender = kSideArrowPressed;
     DeskTop.FirstGadget = &gadget;

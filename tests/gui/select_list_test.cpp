@@ -33,12 +33,12 @@ class SelectList : public GadgetTest {
     info.PropControl = &slider;
     info.StrControl = &field;
     info.LineProc = &PrintSimpleLine;
-    list = MakeGadget(100, 50, 140, pageSize * kFh, SelectGadget, flags, &info, action);
+    list = MakeGadget(100, 50, 140, pageSize * kFh, GADGET_SELECT, flags, &info, action);
     prop = PropInfoType{PROP_VERT, 0, 0, 0, 8, 7, 4, 3, 0, 0, 0, 0};
-    slider = MakeGadget(241, 69, 19, 53, PropGadget, 0, &prop);
+    slider = MakeGadget(241, 69, 19, 53, GADGET_PROP, 0, &prop);
     fieldInfo = StringInfoType{};
     fieldInfo.MaxChars = 9;
-    field = MakeGadget(100, 200, 140, 14, StringGadget, 0, &fieldInfo);
+    field = MakeGadget(100, 200, 140, 14, GADGET_STRING, 0, &fieldInfo);
     list.NextGadget = &slider;
     slider.NextGadget = &field;
     DeskTop.FirstGadget = &list;
@@ -262,8 +262,8 @@ TEST_F(SelectList, ArrowsAndSliderScrollTheListInAWindow) {
   slider.Y = 69;
   slider.UserData = &MoveListAction;
   slider.NextGadget = nullptr;
-  GadgetType up = MakeGadget(160, 49, 21, 20, BoolGadget, GAD_REPEAT, nullptr, &ListUpAction);
-  GadgetType down = MakeGadget(160, 122, 21, 20, BoolGadget, GAD_REPEAT, nullptr, &ListDownAction);
+  GadgetType up = MakeGadget(160, 49, 21, 20, GADGET_BOOL, GAD_REPEAT, nullptr, &ListUpAction);
+  GadgetType down = MakeGadget(160, 122, 21, 20, GADGET_BOOL, GAD_REPEAT, nullptr, &ListDownAction);
   up.GadgetRender = RenderType{GFX_Arrows, 0, 0, 6};
   up.SelectRender = RenderType{GFX_Arrows, 2, 0, 6};
   down.GadgetRender = RenderType{GFX_Arrows, 0, 15, 6};
