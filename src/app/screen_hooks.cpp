@@ -8,6 +8,7 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -31,6 +32,8 @@ void SetFreeze(bool on) {
   playback::Freeze = on;
   if (!on) playback::RefreshReadouts();
 }
+
+bool SongPlaying() { return playback::PLAYING; }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -76,6 +79,7 @@ void InstallScreenHooks() {
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetListGadgetHooks({.song_playing = &SongPlaying});
   // After the sequencer's display record: fills in its live-display entries.
   playback::InstallLiveDisplayHooks();
 }
