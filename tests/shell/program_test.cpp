@@ -109,10 +109,11 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
 
 // The desktop as the program draws it at start-up, with its decorations and
 // the keyboard (its gadgets join later), compared with a reviewed screenshot.
-// The writer gives the same bytes for the same pixels.
+// The writer gives the same bytes for the same pixels. The shot waits for
+// the information requester to close itself (240 slices, 3 s).
 TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
   const std::string shot = (dir_ / "desk.png").string();
-  const std::string script = Script("shot.txt", "wait 1500\nshot " + shot + "\nwait 500\nquit\n");
+  const std::string script = Script("shot.txt", "wait 3500\nshot " + shot + "\nwait 500\nquit\n");
   const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
   EXPECT_EQ(run.exit_code, 0);
   const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
