@@ -308,6 +308,11 @@ void OpenMemError() {
 
 void CloseMemError() { gui::CloseRequester(); }
 
+void ShowFormatError(std::uint8_t /*error*/) {
+  Gad_OK.UserData = &CloseMessage;
+  OpenInfoReq(&FormatError_Page1, &FormatError_Page2, &Gad_OK, nullptr, &WT_Information);
+}
+
 namespace {
 
 TextType WT_System{nullptr, 0, 0, 5, Center, 3, 324};

@@ -60,6 +60,9 @@ void FatalError(int ErrorNumber);
 void OpenMemError();
 void CloseMemError();
 
+// A song file the reader could not use.
+void ShowFormatError(std::uint8_t error);
+
 // Alt-F10.
 void OpenSysReq();
 

@@ -2,6 +2,7 @@
 
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
+#include "app/file_req.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
@@ -51,8 +52,8 @@ void EndShuffleOnPress() {
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load, the driver requester's radios and close message, the
-// transport buttons and the end of shuffle play on a press. The time
-// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// transport buttons, the song-reading box, the format-error message and
+// the end of shuffle play on a press. The time display, the sequencer's live displays, the shuffle icon, the MIDI-out
 // selector and the readouts a repaint redraws join here with the screens
 // that draw them; until then their records stay empty.
 void InstallScreenHooks() {
@@ -65,7 +66,10 @@ void InstallScreenHooks() {
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
+                                     .open_reading = &OpenSongReadingBox,
+                                     .close_reading = &CloseReadingBox,
+                                     .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 

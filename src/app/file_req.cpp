@@ -1,0 +1,639 @@
+#include "app/file_req.h"
+
+#include <algorithm>
+
+#include "app/dialogs.h"
+#include "app/list_seam.h"
+#include "gui/congraph.h"
+#include "gui/desktop.h"
+#include "gui/fonts.h"
+#include "gui/gadget.h"
+#include "gui/gadget_draw.h"
+#include "gui/gfx.h"
+#include "gui/mouse.h"
+#include "gui/per_bar.h"
+#include "gui/requester.h"
+#include "gui/window.h"
+#include "pc/dos_error.h"
+#include "playback/transport.h"
+#include "playback/vq_play.h"
+#include "shell/platform.h"
+#include "shell/program_flags.h"
+#include "shell/vq_cfg.h"
+#include "song/song.h"
+#include "song/vq_save.h"
+#include "song/vq_stdm.h"
+
+namespace app {
+
+bool FileReqOpen = false;
+FileReqModeType FileReqMode = Load;
+ScanLists FileLists;
+ScanLists TempLists;
+int ExportFormat = 0;
+
+namespace {
+
+constexpr std::uint8_t kBoxColour = 10;
+constexpr std::uint16_t kNoHelp = 9999;
+constexpr int kPathLabelText = 189;
+constexpr std::size_t kExportNameChars = 8;
+
+FileReqHooks hooks;
+GadgetProcType file_action = nullptr;
+bool dir_break = false;
+bool scanning = false;
+std::string previous_dir;
+gui::RequesterType* file_req = nullptr;
+gui::RequesterType* progress = nullptr;
+gui::RequesterType* reading_box = nullptr;
+
+std::string_view Text(std::uint16_t n) { return gui::TextLookup(n); }
+
+std::string LowerPath(std::string path) {
+  gui::LowerCaseString(path.data(), path.size());
+  return path;
+}
+
+// Closes `r` when it is the front requester.
+bool CloseIfFront(gui::RequesterType*& r) {
+  if (!r || gui::DeskTop.FirstRequester != r) return false;
+  gui::CloseRequester();
+  r = nullptr;
+  return true;
+}
+
+std::int16_t S(int v) { return static_cast<std::int16_t>(v); }
+
+// --- decoration records ---
+
+// A chain of layer records that lives as long as the program.
+struct Decoration {
+  std::vector<FillBoxType> fills;
+  std::vector<Col3RectType> frames;
+  std::vector<TextType> texts;
+  std::vector<VertLineType> vlines;
+  std::vector<HoriLineType> hlines;
+  std::vector<GFXLayerType> layers;
+  GFXLayerType* Link() {
+    layers.clear();
+    for (auto& r : fills) layers.push_back({nullptr, FillBox, &r});
+    for (auto& r : frames) layers.push_back({nullptr, Col3Rect, &r});
+    for (auto& r : vlines) layers.push_back({nullptr, VertLine, &r});
+    for (auto& r : hlines) layers.push_back({nullptr, HoriLine, &r});
+    for (auto& r : texts) layers.push_back({nullptr, Txt, &r});
+    for (std::size_t i = 0; i + 1 < layers.size(); ++i) layers[i].Next = &layers[i + 1];
+    return layers.empty() ? nullptr : layers.data();
+  }
+  void Sunken(int x, int y, int w, int h, std::uint8_t fill = kBoxColour) {
+    fills.push_back({S(x), S(y), S(w), S(h), fill});
+    frames.push_back({S(x), S(y), S(w), S(h), 1, kBoxColour, 15});
+  }
+  void Label(int x, int y, std::uint16_t text) { texts.push_back({nullptr, S(x), S(y), 0, Left, 1, text}); }
+  void LinePair(int x, int y, int h) {
+    vlines.push_back({S(x), S(y), S(h), 5});
+    vlines.push_back({S(x + 1), S(y), S(h), 15});
+  }
+};
+
+GFXLayerType* FileReqLayers(bool exporting) {
+  static Decoration load, exp;
+  Decoration& d = exporting ? exp : load;
+  if (!d.layers.empty()) return d.layers.data();
+  const int box_high = exporting ? 143 : 118;
+  d.Sunken(13, 10, 364, 15);
+  d.Sunken(13, 30, 174, box_high);
+  d.Sunken(203, 30, 174, box_high);
+  d.Label(17, 11, kPathLabelText);
+  d.Label(17, 34, 191);
+  d.Label(207, 34, 190);
+  d.LinePair(391, 4, exporting ? 184 : 154);
+  return d.Link();
+}
+
+GFXLayerType* ProgressLayers() {
+  static Decoration d;
+  if (!d.layers.empty()) return d.layers.data();
+  d.Sunken(12, 8, 180, 70);
+  d.Sunken(12, 86, 180, 30);
+  d.fills.push_back({30, 92, 144, 18, kBoxColour});
+  d.frames.push_back({30, 92, 144, 18, 0, 0, 0});
+  d.Label(17, 13, 192);
+  d.Label(17, 26, 193);
+  return d.Link();
+}
+
+GFXLayerType* ReadingLayers() {
+  static Decoration d;
+  if (!d.layers.empty()) return d.layers.data();
+  d.Sunken(12, 8, 180, 70);
+  d.Sunken(12, 86, 180, 30);
+  d.fills.push_back({30, 92, 144, 18, kBoxColour});
+  d.frames.push_back({30, 92, 144, 18, 0, 0, 0});
+  d.Label(17, 13, 194);
+  d.Label(17, 26, 195);
+  return d.Link();
+}
+
+TextType WT_LoadSong{nullptr, 0, 0, 5, Center, 3, 133};
+TextType WT_ExportSong{nullptr, 0, 0, 5, Center, 3, 375};
+TextType WT_ReadDir{nullptr, 0, 0, 5, Center, 3, 132};
+TextType WT_RSText{nullptr, 0, 0, 5, Center, 3, 194};
+
+// --- gadgets ---
+
+constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
+constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
+constexpr RenderType kDefaultFace{gui::GFX_Buttons, 0, 0, 40};
+constexpr RenderType kDefaultPressed{gui::GFX_Buttons, 10, 0, 40};
+
+struct Label {
+  TextType face;
+  TextType shadow;
+  explicit Label(std::uint16_t text)
+      : face{nullptr, 37, 8, 15, Center, 5, text}, shadow{&face, 38, 9, 5, Center, 5, text} {}
+};
+Label load_label(152), export_label(374), cancel_label(154), break_label(154);
+TextType WT_Name{nullptr, 0, 0, 0, Center, 4, 382};
+
+GadgetType Button(int x, int y, Label& label, std::uint16_t help, GadgetProcType action, bool is_default = false) {
+  return GadgetType{nullptr,
+                    S(x),
+                    S(y),
+                    74,
+                    27,
+                    BoolGadget,
+                    0,
+                    is_default ? kDefaultFace : kFace,
+                    is_default ? kDefaultPressed : kFacePressed,
+                    &label.shadow,
+                    0,
+                    nullptr,
+                    help,
+                    action};
+}
+
+ListRecord file_list_info, dir_list_info;
+gui::StringInfoType export_name_info{};
+
+// The chains of the two kinds of requester.
+void LinkChain(bool exporting) {
+  if (exporting) {
+    FileExportGad.NextGadget = &CancelLoadGad;
+    CancelLoadGad.NextGadget = &DirReqGad;
+    DirReqGad.NextGadget = &FileReqGad;
+    FileReqGad.NextGadget = &ExportString;
+    ExportString.NextGadget = &Export_Format;
+    Export_Format.NextGadget = nullptr;
+  } else {
+    FileLoadGad.NextGadget = &CancelLoadGad;
+    CancelLoadGad.NextGadget = &DirReqGad;
+    DirReqGad.NextGadget = &FileReqGad;
+    FileReqGad.NextGadget = &NameGad;
+    NameGad.NextGadget = nullptr;
+  }
+}
+
+void FreezeDesktop(bool on) {
+  if (hooks.set_desktop_freezed) hooks.set_desktop_freezed(on);
+}
+
+int CountDrives() {
+  int n = 0;
+  for (const shell::Select_List* d = shell::DriveList; d; d = d->Next) ++n;
+  return n;
+}
+
+// --- the progress box ---
+
+void DrawDirBar() {
+  if (!progress || !progress->Window) return;
+  const int done = std::min<int>(AcEntries, Entries);
+  gui::DrawPerBar(progress->Window->UpperLeftX + 30, progress->Window->UpperLeftY + 92, 144, 18, Entries, done);
+}
+
+void BackToPreviousDir() {
+  if (!previous_dir.empty()) shell::Pc().dos().ChangeDir(previous_dir);
+  shell::PathString = LowerPath(shell::CurrentDirectory());
+}
+
+// The reading ends without new lists.
+void EndScanCancelled() {
+  scanning = false;
+  Dispose_Dir(TempLists);
+  CloseIfFront(progress);
+  if (FileReqOpen) {
+    BackToPreviousDir();
+  } else {
+    FreezeDesktop(true);
+  }
+}
+
+void CompleteScan() {
+  scanning = false;
+  CloseIfFront(progress);
+  progress = nullptr;
+  if (FileReqOpen) Dispose_Dir(FileLists);
+  FileLists = TempLists;
+  TempLists = ScanLists{};
+  AttachDriveList(FileLists, shell::DriveList);
+  gui::PutSys(&OpenTheRequester, nullptr, gui::DAT_UNDEF);
+}
+
+void ReadRetry() {
+  gui::CloseRequester();
+  CloseIfFront(progress);
+  Dispose_Dir(TempLists);
+  Read_Dir();
+}
+
+void ReadCancel() {
+  Dispose_Dir(TempLists);
+  gui::CloseRequester();
+  CloseIfFront(progress);
+  if (!previous_dir.empty()) shell::Pc().dos().ChangeDir(previous_dir);
+  shell::PathString = LowerPath(shell::CurrentDirectory());
+  if (FileReqOpen) return;
+  // Empty lists with the drives, so that another drive can be chosen.
+  CreateList(FileLists);
+  if (!FileLists.files || !FileLists.dirs) {
+    Dispose_Dir(FileLists);
+    FreezeDesktop(true);
+    return;
+  }
+  Num_Files = 0;
+  Num_Dirs = 0;
+  AttachDriveList(FileLists, shell::DriveList);
+  Num_Dirs = static_cast<std::uint16_t>(CountDrives());
+  OpenTheRequester();
+}
+
+void ReadError(int error) {
+  scanning = false;
+  DiskError(&ReadCancel, &ReadRetry, error);
+}
+
+bool ScanError() { return DosErr != pc::kDosOk && DosErr != pc::kDosNoMoreFiles; }
+
+// --- the requester ---
+
+void PathStep() {
+  if (!file_req) return;
+  const int ox = file_req->Window->UpperLeftX;
+  const int oy = file_req->Window->UpperLeftY;
+  const int w = gui::StringLen(Text(kPathLabelText), 1) + 20;
+  gui::DrawFillBox(ox + 13 + w, oy + 10, 364 - w, 15, kBoxColour);
+  gui::WriteString(ox + 13 + w, oy + 11, static_cast<std::uint16_t>(364 - w - 2), 0, shell::PathString, 1);
+}
+
+void SetNameMode(bool dos_names) {
+  FileReqType = dos_names ? 1 : 0;
+  shell::CfgData.FileShowType = dos_names ? shell::s_DOS : shell::s_STDM;
+  shell::FileShowText = dos_names ? 381 : 382;
+  WT_Name.Text = shell::FileShowText;
+}
+
+void CloseFileRequester() {
+  Dispose_Dir(FileLists);
+  FileReqOpen = false;
+  CloseIfFront(file_req);
+  file_req = nullptr;
+}
+
+std::string SongName() {
+  if (!song::Song) return "";
+  const song::vqsng& s = *song::Song;
+  if (s.NameLen <= 1) return "";
+  std::string name(s.SongName.data(), std::min<std::size_t>(s.NameLen - 1u, s.SongName.size()));
+  if (const auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  return name;
+}
+
+std::string ExportFieldText() {
+  const auto& b = export_name_info.Buffer;
+  return std::string(b.data(), std::find(b.begin(), b.end(), '\0') - b.begin());
+}
+
+void SetExportField(const std::string& text) {
+  export_name_info.Buffer.fill('\0');
+  std::copy_n(text.begin(), std::min(text.size(), kExportNameChars), export_name_info.Buffer.begin());
+  export_name_info.CursorPos = 0;
+  export_name_info.DispPos = 0;
+}
+
+// --- export ---
+
+void DoExport();
+
+void ExportYes() {
+  gui::CloseRequester();
+  DoExport();
+}
+
+void CloseExportError() { gui::CloseRequester(); }
+
+void ExportRetry() {
+  gui::CloseRequester();
+  ExportFile();
+}
+
+std::string ExportPath() { return CleanExportName(ExportFieldText()) + ".MID"; }
+
+bool FileExists(const std::string& path) {
+  int handle = -1;
+  if (shell::Pc().dos().Open(path, pc::OpenMode::kRead, handle) != pc::kDosOk) return false;
+  shell::Pc().dos().Close(handle);
+  return true;
+}
+
+void DoExport() {
+  const std::string path = ExportPath();
+  const bool existed = FileExists(path);
+  while (gui::DeskTop.FirstRequester) gui::CloseRequester();
+  file_req = nullptr;
+  progress = nullptr;
+  Dispose_Dir(FileLists);
+  FileReqOpen = false;
+  FreezeDesktop(true);
+  OpenReadingBox(380, playback::MusicName);
+  playback::BackToStart();
+  playback::SendStartBlock(playback::SFEvent);
+  song::STDM_Error = 0;
+  if (song::Song) song::SMF_Save(path, *song::Song, ExportFormat);
+  const int error = song::STDM_Error;
+  CloseReadingBox();
+  if (error == 0) return;
+  // A file this export began and could not finish is not left behind.
+  if (!existed && FileExists(path)) shell::Pc().dos().Delete(path);
+  if (error == song::STDM_FULL) {
+    Gad_OK.UserData = &CloseMessage;
+    OpenInfoReq(&DiskFreePage1, &DiskFreePage2, &Gad_OK, nullptr, &WT_Information);
+  } else {
+    DiskError(&CloseExportError, &ExportRetry, error);
+  }
+}
+
+// The stream layer's progress while the reading or writing box is open.
+void ReadingBar(std::int32_t total, std::int32_t done) {
+  if (!reading_box || !reading_box->Window) return;
+  gui::DrawPerBar(reading_box->Window->UpperLeftX + 30, reading_box->Window->UpperLeftY + 92, 144, 18, total,
+                  std::min(done, total));
+}
+
+}  // namespace
+
+GadgetType FileReqGad{nullptr, 20, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &file_list_info, kNoHelp,
+                      &OK_File};
+GadgetType DirReqGad{nullptr, 210, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &dir_list_info, kNoHelp,
+                     &Change_Dir};
+GadgetType FileLoadGad = Button(400, 10, load_label, 196, &OK_File, true);
+GadgetType FileExportGad = Button(400, 10, export_label, 376, &ExportFile, true);
+GadgetType CancelLoadGad = Button(400, 45, cancel_label, 197, &Cancel_File);
+GadgetType PerBarGad = Button(68, 120, break_label, kNoHelp, &Dir_Break);
+GadgetType NameGad{nullptr, 145, 34, 35, 11, BoolGadget, GAD_TEXT, {}, {}, &WT_Name, 0, nullptr, 383, &ShowName};
+GadgetType ExportString{nullptr, 22,      150,     157, 15, StringGadget, 0, {}, {}, nullptr, 0, &export_name_info,
+                        kNoHelp, &ExportFile};
+GadgetType Export_Format{nullptr, 210, 150, 161, 15, MultiGadget, 0, {}, {}, nullptr, 0, nullptr, kNoHelp, nullptr};
+
+void SetFileReqHooks(const FileReqHooks& h) { hooks = h; }
+void SetDeskTopFreezed(bool on) { FreezeDesktop(on); }
+
+void SetFileReqType(FileReqModeType mode) { FileReqMode = mode; }
+
+gui::RequesterType* FileRequester() { return file_req; }
+gui::RequesterType* ProgressBox() { return progress; }
+
+void OpenFileRequester(GadgetProcType action) {
+  FileReqOpen = false;
+  file_action = action;
+  Read_Dir();
+}
+
+void Read_Dir() {
+  dir_break = false;
+  PerBarGad.Flags &= static_cast<std::uint16_t>(~GAD_SELECT);
+  if (!FileReqOpen) {
+    previous_dir = shell::CurrentDirectory();
+    // The name mode decides the order of the files already while reading.
+    if (FileReqMode == Exp) {
+      FileReqType = 1;
+    } else {
+      FileReqType = shell::CfgData.FileShowType == shell::s_DOS ? 1 : 0;
+    }
+  }
+  progress = gui::OpenRequester(204, 70, 230, 195, &PerBarGad, &WT_ReadDir, gui::PatternColour(1), ProgressLayers(), 1,
+                                nullptr, &PerBarGad);
+  if (!progress) {
+    if (!FileReqOpen) FreezeDesktop(true);
+    return;
+  }
+  gui::MakeBusy();
+  shell::PathString = LowerPath(shell::CurrentDirectory());
+  gui::WriteString(progress->Window->UpperLeftX + 17, progress->Window->UpperLeftY + 60, 170, 0, shell::PathString, 1);
+  CreateList(TempLists);
+  if (!TempLists.files || !TempLists.dirs) {
+    gui::MakeNotBusy();
+    EndScanCancelled();
+    return;
+  }
+  Entries = Get_Num_Entries();
+  gui::MakeNotBusy();
+  if (ScanError()) {
+    ReadError(DosErr);
+    return;
+  }
+  SearchDir(TempLists);
+  if (ScanError()) {
+    ReadError(DosErr);
+    return;
+  }
+  DrawDirBar();
+  scanning = true;
+  gui::PutSys(&ScanStep, nullptr, gui::DAT_UNDEF);
+}
+
+void ScanStep() {
+  if (!scanning) return;
+  if (dir_break) {
+    EndScanCancelled();
+    return;
+  }
+  ContSearch(TempLists);
+  if (song::SMF_MemError) {
+    // The memory message follows from the main loop.
+    EndScanCancelled();
+    return;
+  }
+  if (ScanError()) {
+    ReadError(DosErr);
+    return;
+  }
+  if (Cont) {
+    DrawDirBar();
+    gui::PutSys(&ScanStep, nullptr, gui::DAT_UNDEF);
+    return;
+  }
+  CompleteScan();
+}
+
+void Dir_Break() {
+  dir_break = true;
+  if (scanning) EndScanCancelled();
+}
+
+void OpenTheRequester() {
+  for (shell::Select_List* d = shell::DriveList; d; d = d->Next) d->Activ = false;
+  if (!FileLists.files || !FileLists.dirs) return;
+  SetListContents(FileReqGad, FileLists.files->Next, Num_Files);
+  SetListContents(DirReqGad, FileLists.dirs->Next, Num_Dirs);
+  if (FileReqOpen && file_req) {
+    RedrawListGadget(FileReqGad, file_req->Window);
+    RedrawListGadget(DirReqGad, file_req->Window);
+    PathStep();
+    return;
+  }
+  const bool exporting = FileReqMode == Exp;
+  LinkChain(exporting);
+  GadgetType* ok = nullptr;
+  if (exporting) {
+    std::string proposal = ProposedExportName(SongName());
+    if (proposal.empty()) {
+      const std::string& dos = playback::OpenName;
+      proposal = ProposedExportName(dos.substr(0, dos.find('.')));
+    }
+    SetExportField(proposal);
+    FileReqGad.UserData = nullptr;
+    ok = &FileExportGad;
+    FileReqType = 1;
+  } else {
+    FileReqGad.UserData = &OK_File;
+    ok = &FileLoadGad;
+    SetNameMode(shell::CfgData.FileShowType == shell::s_DOS);
+  }
+  file_req = gui::OpenRequester(68, 40, 502, exporting ? 230 : 200, ok, exporting ? &WT_ExportSong : &WT_LoadSong,
+                                gui::PatternColour(1), FileReqLayers(exporting), 1, ok, &CancelLoadGad);
+  if (!file_req) {
+    Dispose_Dir(FileLists);
+    FreezeDesktop(true);
+    return;
+  }
+  PathStep();
+  FileReqOpen = true;
+}
+
+void ShowName() {
+  if (FileReqMode == Exp) return;
+  SetNameMode(FileReqType == 0);
+  shell::DoWriteCfg = true;
+  if (!file_req) return;
+  const gui::GadgetPosType o = gui::GadgetOrigin(file_req->Window);
+  gui::PrintGadget(o.x, o.y, &NameGad, file_req->Window);
+  RedrawListGadget(FileReqGad, file_req->Window);
+}
+
+void Change_Dir() {
+  if (!FileLists.dirs) return;
+  shell::Select_List* entry = SelectedListEntry(DirReqGad, FileLists.dirs->Next);
+  if (!entry) return;
+  std::string target;
+  if (entry->PType == shell::PTYPE_DRIVE) {
+    target = entry->DosName;
+  } else if (entry->PType == shell::PTYPE_DIR) {
+    target = entry->LongNameText();
+  } else {
+    return;
+  }
+  previous_dir = shell::CurrentDirectory();
+  // A drive or directory that cannot be entered leaves the current one,
+  // which is then read again.
+  shell::Pc().dos().ChangeDir(target);
+  Read_Dir();
+}
+
+void OK_File() {
+  shell::Select_List* entry = FileLists.files ? SelectedListEntry(FileReqGad, FileLists.files->Next) : nullptr;
+  if (!entry || FileReqMode == Exp) {
+    Cancel_File();
+    return;
+  }
+  playback::OpenName = entry->DosName;
+  playback::MusicName = entry->LongNameText();
+  // The songs' directory changes only with a song chosen from it.
+  playback::SongPath = shell::CurrentDirectory();
+  CloseFileRequester();
+  gui::MakeBusy();
+  if (file_action) file_action();
+  gui::MakeNotBusy();
+  FreezeDesktop(true);
+}
+
+void Cancel_File() {
+  CloseFileRequester();
+  FreezeDesktop(true);
+}
+
+void ExportFile() {
+  if (playback::PLAYING) playback::Stop();
+  if (CleanExportName(ExportFieldText()).empty()) return;
+  if (FileExists(ExportPath())) {
+    Gad_No.UserData = &CloseMessage;
+    Gad_Yes.UserData = &ExportYes;
+    OpenInfoReq(&FileExPage1, &FileExPage2, &Gad_No, &Gad_Yes, &WT_Information);
+    return;
+  }
+  DoExport();
+}
+
+std::string ProposedExportName(std::string_view song_name) {
+  std::string name(song_name.substr(0, kExportNameChars));
+  for (char& c : name) {
+    if (c == ' ' || c == ',' || c == '.' || c == ':' || c == '\\' || c == '/') c = '_';
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+std::string CleanExportName(std::string_view typed) {
+  std::string name = ProposedExportName(typed);
+  static constexpr std::string_view kForbidden = "\"*+;<=>?[]|";
+  for (char& c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || kForbidden.find(c) != std::string_view::npos) c = '_';
+  }
+  return name;
+}
+
+void OpenReadingBox(std::uint16_t title, const std::string& music_name) {
+  WT_RSText.Text = title;
+  gui::LastPerBarWidth = 0xFFFF;
+  reading_box = gui::OpenRequester(204, 100, 230, 170, nullptr, &WT_RSText, gui::PatternColour(1), ReadingLayers(), 1,
+                                   nullptr, nullptr);
+  if (!reading_box) return;
+  gui::WriteString(reading_box->Window->UpperLeftX + 17, reading_box->Window->UpperLeftY + 61, 170, 0, music_name, 1);
+  song::STDM_PerBar = &ReadingBar;
+}
+
+void OpenSongReadingBox(const std::string& music_name) { OpenReadingBox(194, music_name); }
+
+void CloseReadingBox() {
+  song::STDM_PerBar = nullptr;
+  CloseIfFront(reading_box);
+  reading_box = nullptr;
+}
+
+void ResetFileReqState() {
+  FileReqOpen = false;
+  FileReqMode = Load;
+  FileLists = ScanLists{};
+  TempLists = ScanLists{};
+  file_action = nullptr;
+  dir_break = false;
+  scanning = false;
+  previous_dir.clear();
+  file_req = nullptr;
+  progress = nullptr;
+  reading_box = nullptr;
+  hooks = FileReqHooks{};
+}
+
+}  // namespace app
