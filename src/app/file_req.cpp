@@ -43,6 +43,10 @@ FileReqHooks hooks;
 GadgetProcType file_action = nullptr;
 bool dir_break = false;
 bool scanning = false;
+// The counts of the lists on screen, which a reading that is given up
+// must not leave changed.
+std::uint16_t shown_files = 0;
+std::uint16_t shown_dirs = 0;
 std::string previous_dir;
 gui::RequesterType* file_req = nullptr;
 gui::RequesterType* progress = nullptr;
@@ -107,7 +111,7 @@ GFXLayerType* FileReqLayers(bool exporting) {
   d.Label(17, 11, kPathLabelText);
   d.Label(17, 34, 191);
   d.Label(207, 34, 190);
-  d.LinePair(391, 4, exporting ? 184 : 154);
+  d.LinePair(391, 4, exporting ? 176 : 146);
   return d.Link();
 }
 
@@ -215,6 +219,8 @@ void DrawDirBar() {
 void BackToPreviousDir() {
   if (!previous_dir.empty()) shell::Pc().dos().ChangeDir(previous_dir);
   shell::PathString = LowerPath(shell::CurrentDirectory());
+  Num_Files = shown_files;
+  Num_Dirs = shown_dirs;
 }
 
 // The reading ends without new lists.
@@ -251,8 +257,7 @@ void ReadCancel() {
   Dispose_Dir(TempLists);
   gui::CloseRequester();
   CloseIfFront(progress);
-  if (!previous_dir.empty()) shell::Pc().dos().ChangeDir(previous_dir);
-  shell::PathString = LowerPath(shell::CurrentDirectory());
+  BackToPreviousDir();
   if (FileReqOpen) return;
   // Empty lists with the drives, so that another drive can be chosen.
   CreateList(FileLists);
@@ -484,6 +489,8 @@ void Dir_Break() {
 void OpenTheRequester() {
   for (shell::Select_List* d = shell::DriveList; d; d = d->Next) d->Activ = false;
   if (!FileLists.files || !FileLists.dirs) return;
+  shown_files = Num_Files;
+  shown_dirs = Num_Dirs;
   SetListContents(FileReqGad, FileLists.files->Next, Num_Files);
   SetListContents(DirReqGad, FileLists.dirs->Next, Num_Dirs);
   if (FileReqOpen && file_req) {
