@@ -10,6 +10,8 @@
 #include "app/dialog_fixture.h"
 #include "app/file_req.h"
 #include "app/list_seam.h"
+#include "app/song_cfg.h"
+#include "app/song_cfg_req.h"
 #include "drivers/host/vq_drv.h"
 #include "pc/dos_error.h"
 #include "pc/temp_dir.h"
@@ -390,6 +392,105 @@ TEST_F(Export, AFailingDriveOffersRetryAndAllMutedWritesNothing) {
   app::ExportFile();
   EXPECT_FALSE(fs::exists(root_.path() / "silent.mid"));
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+class ConfigRequesters : public Export {
+ protected:
+  void SetUp() override {
+    Export::SetUp();
+    playback::SetSongLoadHooks({.load_configuration = &app::LoadSongConfiguration});
+    playback::ReadIt();
+  }
+  void TearDown() override {
+    playback::SetSongLoadHooks({});
+    Export::TearDown();
+  }
+  static void Name(const std::string& text) {
+    auto* info = static_cast<gui::StringInfoType*>(app::SaveCfgString.GadgetInfo);
+    info->Buffer.fill('\0');
+    std::copy(text.begin(), text.end(), info->Buffer.begin());
+  }
+  static std::vector<std::string> Stored() {
+    std::vector<std::string> names;
+    for (int i = 1; shell::Select_List* e = app::SongCfgEntry(i); ++i) names.push_back(e->LongNameText());
+    return names;
+  }
+};
+
+TEST_F(ConfigRequesters, SavingChecksTheNameAndBrowsingElsewhereLeavesTheDatabaseBesideTheSong) {
+  // Browsed to B and cancelled: the song's directory stays C:\.
+  OpenLoad();
+  ChooseDir("b");
+  app::Change_Dir();
+  RunQueue();
+  app::Cancel_File();
+  ASSERT_EQ(shell::CurrentDirectory(), "C:\\B");
+  app::SaveConfigReq();
+  ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply->UserData, &app::AddConfig);
+  EXPECT_TRUE(app::MixerCheckGad.Flags & GAD_SELECT);
+  gui::RequesterType* save = gui::DeskTop.FirstRequester;
+  Name("");
+  app::AddConfig();
+  EXPECT_NE(gui::DeskTop.FirstRequester, save);  // the empty-name message
+  Press(app::Gad_OK);
+  // The test's language table is the toolkit's; the list names the own
+  // setting as the language file would.
+  app::SongCfgEntry(0)->SetLongName(Texts()[205]);
+  Name(Texts()[205]);
+  app::AddConfig();
+  EXPECT_NE(gui::DeskTop.FirstRequester, save);  // the own setting's name
+  Press(app::Gad_OK);
+  Name("Zeta");
+  app::AddConfig();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  app::SaveConfigReq();
+  Name("Alpha");
+  app::AddConfig();
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Alpha", "Zeta"}));
+  EXPECT_TRUE(fs::exists(root_.path() / "mysong.cfg"));
+  EXPECT_FALSE(fs::exists(root_.path() / "b" / "mysong.cfg"));
+  // The same name again asks first; OK replaces it.
+  app::SaveConfigReq();
+  Name("Zeta");
+  app::AddConfig();
+  ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply, &app::Gad_OK);
+  Press(app::Gad_OK);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Alpha", "Zeta"}));
+  EXPECT_EQ(app::SongCfgNum, 2);
+  // Deleting: an unknown name is refused, a stored one asked for.
+  app::SaveConfigReq();
+  Name("Nobody");
+  app::DelConfig();
+  Press(app::Gad_OK);
+  Name("Alpha");
+  app::DelConfig();
+  Press(app::Gad_OK);
+  EXPECT_EQ(Stored(), (std::vector<std::string>{"Zeta"}));
+}
+
+TEST_F(ConfigRequesters, WithoutASongBothSayNoSongAndLoadWithoutASelectionOnlyCloses) {
+  app::LoadConfigReq();
+  ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply, &app::LoadCfgReqGad.NextGadget[0]);
+  app::LoadSongCfg();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  playback::SongLoaded = false;
+  app::LoadConfigReq();
+  ASSERT_NE(app::LastMessage(), nullptr);
+  EXPECT_EQ(app::LastMessage()->OK_Reply, &app::Gad_OK);
+  Press(app::Gad_OK);
+  app::SaveConfigReq();
+  ASSERT_EQ(gui::DeskTop.FirstRequester, app::LastMessage());
+  Press(app::Gad_OK);
+  playback::SongLoaded = true;
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+#include "app/song_cfg_req.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/dialogs.h"
+#include "app/list_seam.h"
+#include "app/song_cfg.h"
+#include "gui/desktop.h"
+#include "gui/gadget.h"
+#include "gui/gadget_draw.h"
+#include "gui/gfx.h"
+#include "gui/mouse.h"
+#include "gui/requester.h"
+#include "gui/window.h"
+#include "playback/transport.h"
+
+namespace app {
+namespace {
+
+constexpr std::uint16_t kNoHelp = 9999;
+constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
+constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
+constexpr RenderType kCheckOn{gui::GFX_ChkMark, 6, 0, 16};
+constexpr RenderType kCheckOff{gui::GFX_ChkMark, 9, 0, 16};
+
+SongCfgReqHooks hooks;
+ListRecord load_list_info, save_list_info;
+gui::StringInfoType save_name_info{};
+
+struct Label {
+  TextType face;
+  TextType shadow;
+  explicit Label(std::uint16_t text)
+      : face{nullptr, 37, 8, 15, Center, 5, text}, shadow{&face, 38, 9, 5, Center, 5, text} {}
+};
+Label load_label(149), exit_load_label(151), save_label(148), exit_save_label(151), delete_label(147);
+
+GadgetType Button(GadgetType* next, int x, int y, Label& label, std::uint16_t help, GadgetProcType action) {
+  return GadgetType{next,         static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), 74,
+                    27,           BoolGadget,
+                    0,            kFace,
+                    kFacePressed, &label.shadow,
+                    0,            nullptr,
+                    help,         action};
+}
+GadgetType Check(GadgetType* next, int y, std::uint16_t help) {
+  return GadgetType{next,  212,      static_cast<std::int16_t>(y), 24,      21, BoolGadget, GAD_TOGGLE | GAD_SELECT,
+                    kCheckOff, kCheckOn, nullptr,                   0, nullptr, help, nullptr};
+}
+
+void CloseReq() { gui::CloseRequester(); }
+
+TextType WT_SaveCfg{nullptr, 0, 0, 5, Center, 3, 124};
+TextType WT_LoadCfg{nullptr, 0, 0, 5, Center, 3, 125};
+
+void NoSong() {
+  Gad_OK.UserData = &CloseMessage;
+  OpenInfoReq(&NoSongPage1, &NoSongPage2, &Gad_OK, nullptr, &WT_Information);
+}
+
+// Only a winding or paused song stops; a playing one goes on.
+void StopIfWindingOrPaused() {
+  if (playback::FFrw || playback::Rew || playback::PAUSED) playback::Stop();
+}
+
+void ShowOwnSettingFirst(GadgetType& list) {
+  shell::Select_List* own = SongCfgEntry(0);
+  SetListContents(list, own, static_cast<std::uint16_t>(SongCfgNum + 1));
+}
+
+std::string NameField() {
+  const auto& b = save_name_info.Buffer;
+  return std::string(b.data(), std::find(b.begin(), b.end(), '\0') - b.begin());
+}
+
+std::uint16_t ChosenFlags() {
+  std::uint16_t flags = 0;
+  if (MixerCheckGad.Flags & GAD_SELECT) flags |= IN_PANPOT | IN_CHORUS | IN_REVERB | IN_VOLUME | IN_OMS;
+  if (InsCheckGad.Flags & GAD_SELECT) flags |= IN_INSTR;
+  if (TransCheckGad.Flags & GAD_SELECT) flags |= IN_CRT;
+  return flags;
+}
+
+void Message(PageType* heading, PageType* body) {
+  Gad_OK.UserData = &CloseMessage;
+  OpenInfoReq(heading, body, &Gad_OK, nullptr, &WT_Information);
+}
+
+void AddEqualOk() {
+  gui::CloseRequester();
+  DoAddConfig();
+}
+
+void RetryLoad() {
+  gui::CloseRequester();
+  LoadSongCfg();
+}
+void RetryAdd() {
+  gui::CloseRequester();
+  DoAddConfig();
+}
+
+int delete_position = 0;
+void DoDelete();
+void RetryDelete() {
+  gui::CloseRequester();
+  DoDelete();
+}
+void DelSureOk() {
+  gui::CloseRequester();
+  DoDelete();
+}
+void DoDelete() {
+  gui::MakeBusy();
+  DelSongCfg(delete_position, playback::SongPath, playback::OpenName);
+  gui::MakeNotBusy();
+  if (song::SMF_MemError) return;
+  if (SC_IOError != 0) {
+    DiskError(&CloseReq, &RetryDelete, SC_IOError);
+    return;
+  }
+  ShowOwnSettingFirst(SaveCfgReqGad);
+  save_name_info.Buffer.fill('\0');
+  if (gui::DeskTop.FirstRequester) {
+    gui::WindowType* w = gui::DeskTop.FirstRequester->Window;
+    RedrawListGadget(SaveCfgReqGad, w);
+    const gui::GadgetPosType o = gui::GadgetOrigin(w);
+    gui::PrintGadget(o.x, o.y, &SaveCfgString, w);
+  }
+  if (hooks.redraw_song_line) hooks.redraw_song_line();
+}
+
+}  // namespace
+
+GadgetType ExitLoadCfg = Button(nullptr, 214, 40, exit_load_label, 215, &CloseReq);
+GadgetType LoadCfg = Button(&ExitLoadCfg, 214, 5, load_label, 214, &LoadSongCfg);
+GadgetType LoadCfgReqGad{&LoadCfg, 20,      25, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &load_list_info,
+                         kNoHelp,  &LoadSongCfg};
+
+GadgetType DeleteCfgGad = Button(nullptr, 220, 164, delete_label, 213, &DelConfig);
+GadgetType ExitSaveCfg = Button(&DeleteCfgGad, 125, 164, exit_save_label, 215, &CloseReq);
+GadgetType SaveCfg = Button(&ExitSaveCfg, 30, 164, save_label, 211, &AddConfig);
+GadgetType TransCheckGad = Check(&SaveCfg, 84, 218);
+GadgetType InsCheckGad = Check(&TransCheckGad, 58, 217);
+GadgetType MixerCheckGad = Check(&InsCheckGad, 32, 216);
+GadgetType SaveCfgString{&MixerCheckGad, 22, 125, 157, 15, StringGadget, 0, {}, {}, nullptr, 0, &save_name_info,
+                         kNoHelp,        nullptr};
+GadgetType SaveCfgReqGad{&SaveCfgString, 20,      25, 140, 91, SelectGadget, 0, {}, {}, nullptr, 0, &save_list_info,
+                         kNoHelp,        nullptr};
+
+void SetSongCfgReqHooks(const SongCfgReqHooks& h) { hooks = h; }
+
+void LoadConfigReq() {
+  StopIfWindingOrPaused();
+  if (!playback::SongLoaded || !SongCfgList) {
+    NoSong();
+    return;
+  }
+  ShowOwnSettingFirst(LoadCfgReqGad);
+  gui::OpenRequester(159, 70, 320, 180, &LoadCfgReqGad, &WT_LoadCfg, gui::PatternColour(1), nullptr, 1, &LoadCfg,
+                     &ExitLoadCfg);
+}
+
+void LoadSongCfg() {
+  shell::Select_List* own = SongCfgEntry(0);
+  shell::Select_List* chosen = SelectedListEntry(LoadCfgReqGad, own);
+  if (!chosen) {
+    gui::CloseRequester();
+    return;
+  }
+  int position = 0;
+  for (shell::Select_List* e = own; e && e != chosen; e = e->Next) ++position;
+  playback::Stop();
+  GetSongCfg(position, playback::SongPath, playback::OpenName);
+  if (song::SMF_MemError) return;
+  if (SC_IOError != 0) {
+    DiskError(&CloseReq, &RetryLoad, SC_IOError);
+    return;
+  }
+  gui::CloseRequester();
+  if (hooks.refresh_desktop) hooks.refresh_desktop();
+}
+
+void SaveConfigReq() {
+  if (!playback::SongLoaded || !SongCfgList) {
+    NoSong();
+    return;
+  }
+  ShowOwnSettingFirst(SaveCfgReqGad);
+  save_name_info.Buffer.fill('\0');
+  save_name_info.MaxChars = 31;
+  for (GadgetType* g : {&MixerCheckGad, &InsCheckGad, &TransCheckGad}) g->Flags |= GAD_SELECT;
+  gui::OpenRequester(144, 60, 350, 242, &SaveCfgReqGad, &WT_SaveCfg, gui::PatternColour(1), nullptr, 1, &SaveCfg,
+                     &ExitSaveCfg);
+}
+
+void AddConfig() {
+  const std::string name = NameField();
+  if (name.empty()) {
+    Message(&AddIvalidPage1, &AddIvalidPage2);
+    return;
+  }
+  OverWrite = 0;
+  int position = 0;
+  for (shell::Select_List* e = SongCfgEntry(0); e && e->Sentinel == 0; e = e->Next, ++position) {
+    if (e->LongNameText() != name) continue;
+    if (position == 0) {
+      Message(&OrgEqualPage1, &OrgEqualPage2);
+      return;
+    }
+    OverWrite = static_cast<std::uint8_t>(position);
+    Gad_Cancel.UserData = &CloseMessage;
+    Gad_OK.UserData = &AddEqualOk;
+    OpenInfoReq(&AddEqualPage1, &AddEqualPage2, &Gad_Cancel, &Gad_OK, &WT_Information);
+    return;
+  }
+  if (SongCfgNum >= MaxSongConfigNum) {
+    Message(&AddMaxPage1, &AddMaxPage2);
+    return;
+  }
+  DoAddConfig();
+}
+
+void DoAddConfig() {
+  AddSongCfg(ChosenFlags(), NameField(), playback::SongPath, playback::OpenName);
+  if (song::SMF_MemError) return;
+  if (SC_IOError != 0) {
+    DiskError(&CloseReq, &RetryAdd, SC_IOError);
+    return;
+  }
+  gui::CloseRequester();
+  if (hooks.redraw_song_line) hooks.redraw_song_line();
+}
+
+void DelConfig() {
+  const std::string name = NameField();
+  int position = 0;
+  for (shell::Select_List* e = SongCfgEntry(0); e && e->Sentinel == 0; e = e->Next, ++position) {
+    if (e->LongNameText() != name) continue;
+    if (position == 0) {
+      Message(&DelOrgFilePage1, &DelOrgFilePage2);
+      return;
+    }
+    delete_position = position;
+    Gad_Cancel.UserData = &CloseMessage;
+    Gad_OK.UserData = &DelSureOk;
+    OpenInfoReq(&DelSurePage1, &DelSurePage2, &Gad_Cancel, &Gad_OK, &WT_Information);
+    return;
+  }
+  Message(&DelNotPage1, &DelNotPage2);
+}
+
+}  // namespace app
