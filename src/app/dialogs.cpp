@@ -7,6 +7,7 @@
 
 #include "app/main_desktop.h"
 #include "app/message_layout.h"
+#include "app/requester_parts.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/congraph.h"
 #include "gui/desktop.h"
@@ -24,64 +25,34 @@
 namespace app {
 namespace {
 
-constexpr std::uint8_t kBoxColour = 10;
-constexpr std::uint16_t kNoHelp = 9999;
-
 DialogHooks hooks;
 gui::RequesterType* last_message = nullptr;
-
-// The message symbol: the information picture of the Info_GFX bitmap,
-// 40 x 48 with its mask beside it.
-MaskGFX_Type Symbol(int x, int y) {
-  return MaskGFX_Type{gui::GFX_Info_GFX, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 4, 48, 0, 0, 5, 0,
-                      20};
-}
 
 // A sunken box with the message symbol: the decoration of the message and
 // disk error requesters and of the fatal-error window.
 struct SymbolBox {
-  FillBoxType fill{};
-  Col3RectType frame{};
-  MaskGFX_Type symbol{};
-  GFXLayerType layers[3]{};
-
-  SymbolBox(int x, int y, int w, int h, int sx, int sy) {
-    Resize(x, y, w, h);
-    symbol = Symbol(sx, sy);
-    layers[0] = {&layers[1], FillBox, &fill};
-    layers[1] = {&layers[2], Col3Rect, &frame};
-    layers[2] = {nullptr, MaskGFX, &symbol};
+  Decoration decoration;
+  Decoration::Box box;
+  SymbolBox(int w, int h, int sx, int sy) : box(decoration.Sunken(12, 8, w, h)) {
+    decoration.Masked(MessageSymbol(sx, sy));
   }
-  void Resize(int x, int y, int w, int h) {
-    const auto x16 = static_cast<std::int16_t>(x), y16 = static_cast<std::int16_t>(y);
-    const auto w16 = static_cast<std::int16_t>(w), h16 = static_cast<std::int16_t>(h);
-    fill = {x16, y16, w16, h16, kBoxColour};
-    frame = {x16, y16, w16, h16, 1, kBoxColour, 15};
+  GFXLayerType* Chain(int high) {
+    box.fill->h = static_cast<std::int16_t>(high);
+    box.frame->h = static_cast<std::int16_t>(high);
+    return decoration.Chain();
   }
 };
 
-SymbolBox message_box(12, 8, kMessageBoxWide, kMessageMinBox, 175, 21);
-SymbolBox disk_error_box(12, 8, 210, 75, 145, 23);
-
-// Buttons of the disk error requester and the information requester.
-constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
-constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
-
-struct Label {
-  TextType face;
-  TextType shadow;
-  explicit Label(std::uint16_t text)
-      : face{nullptr, 37, 8, 15, Center, 5, text}, shadow{&face, 38, 9, 5, Center, 5, text} {}
-};
-Label retry_label(155), cancel_label(154), ok_label(153), info_ok_label(153);
-
-GadgetType MakeButton(GadgetType* next, int x, int y, Label& label, std::uint16_t flags = 0) {
-  return GadgetType{next,        static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 74, 27, BoolGadget,
-                    flags,       kFace,
-                    kFacePressed, &label.shadow,
-                    0,           nullptr,
-                    kNoHelp,     nullptr};
+SymbolBox& MessageBox() {
+  static SymbolBox box(kMessageBoxWide, kMessageMinBox, 175, 21);
+  return box;
 }
+SymbolBox& DiskErrorBox() {
+  static SymbolBox box(210, 75, 145, 23);
+  return box;
+}
+
+ButtonLabel retry_label(155), cancel_label(154), ok_label(153), info_ok_label(153);
 
 // The error table of the fatal-error path and the disk error requester.
 constexpr std::array<std::pair<int, std::uint16_t>, 18> kErrorTexts{{{2, 281},
@@ -107,14 +78,16 @@ constexpr std::uint16_t kUnknownErrorText = 301;
 std::string_view Text(std::uint16_t number) { return gui::TextLookup(number); }
 
 // --- the information requester ---
-GFX_Type info_picture{gui::GFX_QuorInfo, 12, 12, 320, 240, 0, 0, 40};
-FillBoxType info_fill{6, 5, 328, 250, kBoxColour};
-Col3RectType info_frame{6, 5, 328, 250, 1, kBoxColour, 15};
-GFXLayerType info_layers[3] = {{&info_layers[1], FillBox, &info_fill},
-                               {&info_layers[2], Col3Rect, &info_frame},
-                               {nullptr, GFX, &info_picture}};
-TextType WT_Info{nullptr, 0, 0, 5, Center, 3, 135};
-GadgetType VQ_OK = MakeButton(nullptr, 132, 261, info_ok_label);
+GFXLayerType* InfoLayers() {
+  static Decoration d;
+  if (d.Empty()) {
+    d.Sunken(6, 5, 328, 250);
+    d.Picture(GFX_Type{gui::GFX_QuorInfo, 12, 12, 320, 240, 0, 0, 40});
+  }
+  return d.Chain();
+}
+TextType WT_Info = WindowTitle(135);
+GadgetType VQ_OK = RequesterButton(132, 261, info_ok_label);
 gui::RequesterType* info_req = nullptr;
 // Counts the information requester's openings, so that a timed close
 // queued for one opening leaves a later one alone.
@@ -124,7 +97,7 @@ void OpenInfo(bool at_start_up) {
   shell::DoWriteCfg = true;
   gui::HelpText_Active = false;
   VQ_OK.UserData = &CloseInfoReq;
-  gui::RequesterType* r = gui::OpenRequester(137, 6, 364, 340, &VQ_OK, &WT_Info, gui::PatternColour(1), info_layers, 1,
+  gui::RequesterType* r = gui::OpenRequester(137, 6, 364, 340, &VQ_OK, &WT_Info, gui::PatternColour(1), InfoLayers(), 1,
                                              &VQ_OK, nullptr);
   if (!r) return;
   info_req = r;
@@ -132,19 +105,19 @@ void OpenInfo(bool at_start_up) {
   if (at_start_up) gui::PutGFXMsg(kInfoReqSlices, &CloseInfoReqTimed)->X = info_opening;
 }
 
-// Closes `r` when it is the front requester; one still covered by another
-// stays open, as only the front one can give its screen back.
-bool CloseIfFront(gui::RequesterType* r) {
-  if (!r || gui::DeskTop.FirstRequester != r) return false;
-  gui::CloseRequester();
-  return true;
-}
-
 }  // namespace
 
-GadgetType DE_OKGad = MakeButton(nullptr, 80, 91, ok_label, GAD_INVISIBLE);
-GadgetType DE_CancelGad = MakeButton(&DE_OKGad, 28, 91, cancel_label);
-GadgetType DE_RetryGad = MakeButton(&DE_CancelGad, 130, 91, retry_label);
+namespace {
+GadgetType Chained(GadgetType g, GadgetType* next, std::uint16_t flags = 0) {
+  g.NextGadget = next;
+  g.Flags |= flags;
+  return g;
+}
+}  // namespace
+
+GadgetType DE_OKGad = Chained(RequesterButton(80, 91, ok_label), nullptr, GAD_INVISIBLE);
+GadgetType DE_CancelGad = Chained(RequesterButton(28, 91, cancel_label), &DE_OKGad);
+GadgetType DE_RetryGad = Chained(RequesterButton(130, 91, retry_label), &DE_CancelGad);
 
 void SetDialogHooks(const DialogHooks& h) { hooks = h; }
 
@@ -172,9 +145,8 @@ void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetTyp
     ok = Second;
     cancel = First;
   }
-  message_box.Resize(12, 8, kMessageBoxWide, l.BoxHigh);
   gui::RequesterType* r = gui::OpenRequester(kMessageX, l.Y, kMessageWide, l.High, First, Title, gui::PatternColour(1),
-                                             message_box.layers, kBodyFont, ok, cancel);
+                                             MessageBox().Chain(l.BoxHigh), kBodyFont, ok, cancel);
   if (!r) return;
   last_message = r;
   const int top = r->Window->UpperLeftY;
@@ -283,7 +255,7 @@ void DiskError(GadgetProcType cancel, GadgetProcType retry, int error) {
   DE_RetryGad.UserData = retry;
   DE_CancelGad.UserData = cancel;
   gui::RequesterType* r = gui::OpenRequester(189, 90, 260, 172, &DE_RetryGad, &WT_DiskError, gui::PatternColour(1),
-                                             disk_error_box.layers, 1, &DE_RetryGad, &DE_CancelGad);
+                                             DiskErrorBox().Chain(75), 1, &DE_RetryGad, &DE_CancelGad);
   if (!r) return;
   const std::string text = DiskErrorText(error);
   const int x = 284 - std::min<int>(gui::StringLen(text, 2), 300) / 2;
@@ -292,7 +264,7 @@ void DiskError(GadgetProcType cancel, GadgetProcType retry, int error) {
 
 void FatalError(int ErrorNumber) {
   gui::WindowType* w = gui::OpenWindow(189, 90, 260, 145, gui::WIN_REQWIN | gui::WIN_NOSAVE, nullptr, &WT_FatalError,
-                                       gui::PatternColour(1), disk_error_box.layers, 1);
+                                       gui::PatternColour(1), DiskErrorBox().Chain(75), 1);
   if (!w) return;
   const std::uint16_t number = ErrorTextNumber(ErrorNumber);
   const std::string_view text = Text(number != 0 ? number : kUnknownErrorText);
@@ -315,7 +287,7 @@ void ShowFormatError(std::uint8_t /*error*/) {
 
 namespace {
 
-TextType WT_System{nullptr, 0, 0, 5, Center, 3, 324};
+TextType WT_System = WindowTitle(324);
 GadgetType sys_close{nullptr, 0, 0, 1, 1, BoolGadget, GAD_TEXT | GAD_INVISIBLE, {}, {}, nullptr, 0, nullptr, kNoHelp,
                      &CloseMessage};
 

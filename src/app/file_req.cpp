@@ -4,6 +4,7 @@
 
 #include "app/dialogs.h"
 #include "app/list_seam.h"
+#include "app/requester_parts.h"
 #include "gui/congraph.h"
 #include "gui/desktop.h"
 #include "gui/fonts.h"
@@ -34,8 +35,6 @@ int ExportFormat = 0;
 
 namespace {
 
-constexpr std::uint8_t kBoxColour = 10;
-constexpr std::uint16_t kNoHelp = 9999;
 constexpr int kPathLabelText = 189;
 constexpr std::size_t kExportNameChars = 8;
 
@@ -59,51 +58,12 @@ std::string LowerPath(std::string path) {
   return path;
 }
 
-// Closes `r` when it is the front requester.
-bool CloseIfFront(gui::RequesterType*& r) {
-  if (!r || gui::DeskTop.FirstRequester != r) return false;
-  gui::CloseRequester();
-  r = nullptr;
-  return true;
-}
-
-std::int16_t S(int v) { return static_cast<std::int16_t>(v); }
-
-// --- decoration records ---
-
-// A chain of layer records that lives as long as the program.
-struct Decoration {
-  std::vector<FillBoxType> fills;
-  std::vector<Col3RectType> frames;
-  std::vector<TextType> texts;
-  std::vector<VertLineType> vlines;
-  std::vector<HoriLineType> hlines;
-  std::vector<GFXLayerType> layers;
-  GFXLayerType* Link() {
-    layers.clear();
-    for (auto& r : fills) layers.push_back({nullptr, FillBox, &r});
-    for (auto& r : frames) layers.push_back({nullptr, Col3Rect, &r});
-    for (auto& r : vlines) layers.push_back({nullptr, VertLine, &r});
-    for (auto& r : hlines) layers.push_back({nullptr, HoriLine, &r});
-    for (auto& r : texts) layers.push_back({nullptr, Txt, &r});
-    for (std::size_t i = 0; i + 1 < layers.size(); ++i) layers[i].Next = &layers[i + 1];
-    return layers.empty() ? nullptr : layers.data();
-  }
-  void Sunken(int x, int y, int w, int h, std::uint8_t fill = kBoxColour) {
-    fills.push_back({S(x), S(y), S(w), S(h), fill});
-    frames.push_back({S(x), S(y), S(w), S(h), 1, kBoxColour, 15});
-  }
-  void Label(int x, int y, std::uint16_t text) { texts.push_back({nullptr, S(x), S(y), 0, Left, 1, text}); }
-  void LinePair(int x, int y, int h) {
-    vlines.push_back({S(x), S(y), S(h), 5});
-    vlines.push_back({S(x + 1), S(y), S(h), 15});
-  }
-};
+// --- decorations ---
 
 GFXLayerType* FileReqLayers(bool exporting) {
   static Decoration load, exp;
   Decoration& d = exporting ? exp : load;
-  if (!d.layers.empty()) return d.layers.data();
+  if (!d.Empty()) return d.Chain();
   const int box_high = exporting ? 143 : 118;
   d.Sunken(13, 10, 364, 15);
   d.Sunken(13, 30, 174, box_high);
@@ -111,91 +71,61 @@ GFXLayerType* FileReqLayers(bool exporting) {
   d.Label(17, 11, kPathLabelText);
   d.Label(17, 34, 191);
   d.Label(207, 34, 190);
-  d.LinePair(391, 4, exporting ? 176 : 146);
-  return d.Link();
+  d.VertLinePair(391, 4, exporting ? 176 : 146);
+  return d.Chain();
+}
+
+// The directory-reading box and the song-reading box: two texts over the
+// progress bar's frame.
+void ProgressBoxLayers(Decoration& d, std::uint16_t first_text) {
+  d.Sunken(12, 8, 180, 70);
+  d.Sunken(12, 86, 180, 30);
+  d.Outline(30, 92, 144, 18, 0);
+  d.Label(17, 13, first_text);
+  d.Label(17, 26, static_cast<std::uint16_t>(first_text + 1));
 }
 
 GFXLayerType* ProgressLayers() {
   static Decoration d;
-  if (!d.layers.empty()) return d.layers.data();
-  d.Sunken(12, 8, 180, 70);
-  d.Sunken(12, 86, 180, 30);
-  d.fills.push_back({30, 92, 144, 18, kBoxColour});
-  d.frames.push_back({30, 92, 144, 18, 0, 0, 0});
-  d.Label(17, 13, 192);
-  d.Label(17, 26, 193);
-  return d.Link();
+  if (d.Empty()) ProgressBoxLayers(d, 192);
+  return d.Chain();
 }
 
 GFXLayerType* ReadingLayers() {
   static Decoration d;
-  if (!d.layers.empty()) return d.layers.data();
-  d.Sunken(12, 8, 180, 70);
-  d.Sunken(12, 86, 180, 30);
-  d.fills.push_back({30, 92, 144, 18, kBoxColour});
-  d.frames.push_back({30, 92, 144, 18, 0, 0, 0});
-  d.Label(17, 13, 194);
-  d.Label(17, 26, 195);
-  return d.Link();
+  if (d.Empty()) ProgressBoxLayers(d, 194);
+  return d.Chain();
 }
 
-TextType WT_LoadSong{nullptr, 0, 0, 5, Center, 3, 133};
-TextType WT_ExportSong{nullptr, 0, 0, 5, Center, 3, 375};
-TextType WT_ReadDir{nullptr, 0, 0, 5, Center, 3, 132};
-TextType WT_RSText{nullptr, 0, 0, 5, Center, 3, 194};
+TextType WT_LoadSong = WindowTitle(133);
+TextType WT_ExportSong = WindowTitle(375);
+TextType WT_ReadDir = WindowTitle(132);
+TextType WT_RSText = WindowTitle(194);
 
 // --- gadgets ---
 
-constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
-constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
-constexpr RenderType kDefaultFace{gui::GFX_Buttons, 0, 0, 40};
-constexpr RenderType kDefaultPressed{gui::GFX_Buttons, 10, 0, 40};
-
-struct Label {
-  TextType face;
-  TextType shadow;
-  explicit Label(std::uint16_t text)
-      : face{nullptr, 37, 8, 15, Center, 5, text}, shadow{&face, 38, 9, 5, Center, 5, text} {}
-};
-Label load_label(152), export_label(374), cancel_label(154), break_label(154);
+ButtonLabel load_label(152), export_label(374), cancel_label(154), break_label(154);
 TextType WT_Name{nullptr, 0, 0, 0, Center, 4, 382};
-
-GadgetType Button(int x, int y, Label& label, std::uint16_t help, GadgetProcType action, bool is_default = false) {
-  return GadgetType{nullptr,
-                    S(x),
-                    S(y),
-                    74,
-                    27,
-                    BoolGadget,
-                    0,
-                    is_default ? kDefaultFace : kFace,
-                    is_default ? kDefaultPressed : kFacePressed,
-                    &label.shadow,
-                    0,
-                    nullptr,
-                    help,
-                    action};
-}
 
 ListRecord file_list_info, dir_list_info;
 gui::StringInfoType export_name_info{};
 
+ListControls file_controls, dir_controls;
+
 // The chains of the two kinds of requester.
 void LinkChain(bool exporting) {
-  if (exporting) {
-    FileExportGad.NextGadget = &CancelLoadGad;
-    CancelLoadGad.NextGadget = &DirReqGad;
-    DirReqGad.NextGadget = &FileReqGad;
-    FileReqGad.NextGadget = &ExportString;
-    ExportString.NextGadget = &Export_Format;
-    Export_Format.NextGadget = nullptr;
-  } else {
-    FileLoadGad.NextGadget = &CancelLoadGad;
-    CancelLoadGad.NextGadget = &DirReqGad;
-    DirReqGad.NextGadget = &FileReqGad;
-    FileReqGad.NextGadget = &NameGad;
-    NameGad.NextGadget = nullptr;
-  }
+  GadgetType* first = exporting ? &FileExportGad : &FileLoadGad;
+  first->NextGadget = &CancelLoadGad;
+  CancelLoadGad.NextGadget = &DirReqGad;
+  DirReqGad.NextGadget = &FileReqGad;
+  FileReqGad.NextGadget = &file_controls.up;
+  MakeListControls(file_controls, FileReqGad, 160, 49, 122, 69, 53, &FileListUp, &FileListDown, &MoveFileList,
+                   &dir_controls.up);
+  MakeListControls(dir_controls, DirReqGad, 350, 49, 122, 69, 53, &DirListUp, &DirListDown, &MoveDirList,
+                   exporting ? &ExportString : &NameGad);
+  ExportString.NextGadget = &Export_Format;
+  Export_Format.NextGadget = nullptr;
+  NameGad.NextGadget = nullptr;
 }
 
 void FreezeDesktop(bool on) {
@@ -391,16 +321,23 @@ GadgetType FileReqGad{nullptr, 20, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}
                       &OK_File};
 GadgetType DirReqGad{nullptr, 210, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &dir_list_info, kNoHelp,
                      &Change_Dir};
-GadgetType FileLoadGad = Button(400, 10, load_label, 196, &OK_File, true);
-GadgetType FileExportGad = Button(400, 10, export_label, 376, &ExportFile, true);
-GadgetType CancelLoadGad = Button(400, 45, cancel_label, 197, &Cancel_File);
-GadgetType PerBarGad = Button(68, 120, break_label, kNoHelp, &Dir_Break);
+GadgetType FileLoadGad = RequesterButton(400, 10, load_label, 196, &OK_File, true);
+GadgetType FileExportGad = RequesterButton(400, 10, export_label, 376, &ExportFile, true);
+GadgetType CancelLoadGad = RequesterButton(400, 45, cancel_label, 197, &Cancel_File);
+GadgetType PerBarGad = RequesterButton(68, 120, break_label, kNoHelp, &Dir_Break);
 GadgetType NameGad{nullptr, 145, 34, 35, 11, BoolGadget, GAD_TEXT, {}, {}, &WT_Name, 0, nullptr, 383, &ShowName};
 GadgetType ExportString{nullptr, 22,      150,     157, 15, StringGadget, 0, {}, {}, nullptr, 0, &export_name_info,
                         kNoHelp, &ExportFile};
 GadgetType Export_Format{nullptr, 210, 150, 161, 15, MultiGadget, 0, {}, {}, nullptr, 0, nullptr, kNoHelp, nullptr};
 
 void SetFileReqHooks(const FileReqHooks& h) { hooks = h; }
+
+void FileListUp() { ListUp(FileReqGad); }
+void FileListDown() { ListDown(FileReqGad); }
+void MoveFileList() { MoveList(FileReqGad); }
+void DirListUp() { ListUp(DirReqGad); }
+void DirListDown() { ListDown(DirReqGad); }
+void MoveDirList() { MoveList(DirReqGad); }
 void SetDeskTopFreezed(bool on) { FreezeDesktop(on); }
 
 void SetFileReqType(FileReqModeType mode) { FileReqMode = mode; }

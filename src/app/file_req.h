@@ -42,6 +42,13 @@ void Change_Dir();
 void ShowName();
 void ExportFile();
 void Dir_Break();
+// The lists' arrows and sliders.
+void FileListUp();
+void FileListDown();
+void MoveFileList();
+void DirListUp();
+void DirListDown();
+void MoveDirList();
 // One step of the scan (queued on the system queue).
 void ScanStep();
 

@@ -1,39 +1,11 @@
 #include "app/messages.h"
 
-#include "gui/gfx.h"
+#include "app/requester_parts.h"
 
 namespace app {
 namespace {
 
-// Button faces of the Buttons bitmap: normal and pressed.
-constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
-constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
-constexpr std::uint16_t kNoHelp = 9999;
-
-// A button label: a dark shadow one pixel right and down, then the face.
-struct ButtonLabel {
-  TextType face;
-  TextType shadow;
-};
-ButtonLabel Label(std::uint16_t text) {
-  return {{nullptr, 37, 8, 15, Center, 5, text}, {nullptr, 38, 9, 5, Center, 5, text}};
-}
-
-ButtonLabel ok_label = Label(153);
-ButtonLabel mem_ok_label = Label(153);
-ButtonLabel cancel_label = Label(154);
-ButtonLabel yes_label = Label(145);
-ButtonLabel no_label = Label(146);
-
-TextType* Linked(ButtonLabel& label) {
-  label.shadow.Next = &label.face;
-  return &label.shadow;
-}
-
-GadgetType Button(ButtonLabel& label) {
-  return GadgetType{nullptr, 0, 0, 74, 27, BoolGadget, 0, kFace, kFacePressed, Linked(label), 0, nullptr, kNoHelp,
-                    nullptr};
-}
+ButtonLabel ok_label(153), mem_ok_label(153), cancel_label(154), yes_label(145), no_label(146);
 
 TextType exit_label{nullptr, 0, 0, 0, Center, 1, 141};
 TextType configure_label{nullptr, 0, 0, 0, Center, 1, 144};
@@ -86,20 +58,20 @@ PageType ImpSubPage1{nullptr, 359}, ImpsubPage2{&imp_sub_2, 360};
 PageType ImpFreePage1{nullptr, 278}, ImpFreePage2{&imp_free_2, 366};
 PageType ImpInPage{&imp_in_2, 362};
 
-GadgetType Gad_OK = Button(ok_label);
-GadgetType Gad_MemOK = Button(mem_ok_label);
-GadgetType Gad_Cancel = Button(cancel_label);
-GadgetType Gad_Yes = Button(yes_label);
-GadgetType Gad_No = Button(no_label);
+GadgetType Gad_OK = RequesterButton(0, 0, ok_label);
+GadgetType Gad_MemOK = RequesterButton(0, 0, mem_ok_label);
+GadgetType Gad_Cancel = RequesterButton(0, 0, cancel_label);
+GadgetType Gad_Yes = RequesterButton(0, 0, yes_label);
+GadgetType Gad_No = RequesterButton(0, 0, no_label);
 GadgetType NotFoundGadExit = TextButton(exit_label);
 GadgetType NotFoundGadCfg = TextButton(configure_label);
 GadgetType SyntaxErrorGad = TextButton(syntax_label);
 
-TextType WT_Information{nullptr, 0, 0, 5, Center, 3, 123};
-TextType WT_ConfigError{nullptr, 0, 0, 5, Center, 3, 127};
-TextType WT_DiskError{nullptr, 0, 0, 5, Center, 3, 128};
-TextType WT_MemError{nullptr, 0, 0, 5, Center, 3, 129};
-TextType WT_FatalError{nullptr, 0, 0, 5, Center, 3, 130};
-TextType WT_Quit{nullptr, 0, 0, 5, Center, 3, 137};
+TextType WT_Information = WindowTitle(123);
+TextType WT_ConfigError = WindowTitle(127);
+TextType WT_DiskError = WindowTitle(128);
+TextType WT_MemError = WindowTitle(129);
+TextType WT_FatalError = WindowTitle(130);
+TextType WT_Quit = WindowTitle(137);
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include "app/dialogs.h"
 #include "app/list_seam.h"
+#include "app/requester_parts.h"
 #include "app/song_cfg.h"
 #include "gui/desktop.h"
 #include "gui/gadget.h"
@@ -18,9 +19,6 @@
 namespace app {
 namespace {
 
-constexpr std::uint16_t kNoHelp = 9999;
-constexpr RenderType kFace{gui::GFX_Buttons, 20, 0, 40};
-constexpr RenderType kFacePressed{gui::GFX_Buttons, 30, 0, 40};
 constexpr RenderType kCheckOn{gui::GFX_ChkMark, 6, 0, 16};
 constexpr RenderType kCheckOff{gui::GFX_ChkMark, 9, 0, 16};
 
@@ -28,22 +26,13 @@ SongCfgReqHooks hooks;
 ListRecord load_list_info, save_list_info;
 gui::StringInfoType save_name_info{};
 
-struct Label {
-  TextType face;
-  TextType shadow;
-  explicit Label(std::uint16_t text)
-      : face{nullptr, 37, 8, 15, Center, 5, text}, shadow{&face, 38, 9, 5, Center, 5, text} {}
-};
-Label load_label(149), exit_load_label(151), save_label(148), exit_save_label(151), delete_label(147);
+ButtonLabel load_label(149), exit_load_label(151), save_label(148), exit_save_label(151), delete_label(147);
 
-GadgetType Button(GadgetType* next, int x, int y, Label& label, std::uint16_t help, GadgetProcType action) {
-  return GadgetType{next,         static_cast<std::int16_t>(x),
-                    static_cast<std::int16_t>(y), 74,
-                    27,           BoolGadget,
-                    0,            kFace,
-                    kFacePressed, &label.shadow,
-                    0,            nullptr,
-                    help,         action};
+GadgetType Button(GadgetType* next, int x, int y, ButtonLabel& label, std::uint16_t help, GadgetProcType action,
+                  bool is_default = false) {
+  GadgetType g = RequesterButton(x, y, label, help, action, is_default);
+  g.NextGadget = next;
+  return g;
 }
 GadgetType Check(GadgetType* next, int y, std::uint16_t help) {
   return GadgetType{next,  212,      static_cast<std::int16_t>(y), 24,      21, BoolGadget, GAD_TOGGLE | GAD_SELECT,
@@ -52,8 +41,8 @@ GadgetType Check(GadgetType* next, int y, std::uint16_t help) {
 
 void CloseReq() { gui::CloseRequester(); }
 
-TextType WT_SaveCfg{nullptr, 0, 0, 5, Center, 3, 124};
-TextType WT_LoadCfg{nullptr, 0, 0, 5, Center, 3, 125};
+TextType WT_SaveCfg = WindowTitle(124);
+TextType WT_LoadCfg = WindowTitle(125);
 
 void NoSong() {
   Gad_OK.UserData = &CloseMessage;
@@ -134,14 +123,44 @@ void DoDelete() {
 
 }  // namespace
 
+namespace {
+ListControls load_controls, save_controls;
+
+GFXLayerType* LoadLayers() {
+  static Decoration d;
+  if (d.Empty()) {
+    d.Sunken(13, 5, 174, 118);
+    d.Label(17, 8, 206);
+    d.VertLinePair(204, 4, 130);
+  }
+  return d.Chain();
+}
+
+GFXLayerType* SaveLayers() {
+  static Decoration d;
+  if (d.Empty()) {
+    d.Sunken(13, 5, 174, 143);
+    d.Label(17, 8, 206);
+    d.Sunken(199, 5, 115, 143);
+    d.Label(203, 8, 207);
+    d.Outline(206, 24, 101, 93, 0);
+    d.Label(240, 36, 208);
+    d.Label(240, 62, 209);
+    d.Label(240, 88, 210);
+    d.HoriLinePair(4, 155, 324);
+  }
+  return d.Chain();
+}
+}  // namespace
+
 GadgetType ExitLoadCfg = Button(nullptr, 214, 40, exit_load_label, 215, &CloseReq);
-GadgetType LoadCfg = Button(&ExitLoadCfg, 214, 5, load_label, 214, &LoadSongCfg);
+GadgetType LoadCfg = Button(&ExitLoadCfg, 214, 5, load_label, 214, &LoadSongCfg, true);
 GadgetType LoadCfgReqGad{&LoadCfg, 20,      25, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &load_list_info,
                          kNoHelp,  &LoadSongCfg};
 
 GadgetType DeleteCfgGad = Button(nullptr, 220, 164, delete_label, 213, &DelConfig);
 GadgetType ExitSaveCfg = Button(&DeleteCfgGad, 125, 164, exit_save_label, 215, &CloseReq);
-GadgetType SaveCfg = Button(&ExitSaveCfg, 30, 164, save_label, 211, &AddConfig);
+GadgetType SaveCfg = Button(&ExitSaveCfg, 30, 164, save_label, 211, &AddConfig, true);
 GadgetType TransCheckGad = Check(&SaveCfg, 84, 218);
 GadgetType InsCheckGad = Check(&TransCheckGad, 58, 217);
 GadgetType MixerCheckGad = Check(&InsCheckGad, 32, 216);
@@ -152,6 +171,13 @@ GadgetType SaveCfgReqGad{&SaveCfgString, 20,      25, 140, 91, SelectGadget, 0, 
 
 void SetSongCfgReqHooks(const SongCfgReqHooks& h) { hooks = h; }
 
+void LoadCfgListUp() { ListUp(LoadCfgReqGad); }
+void LoadCfgListDown() { ListDown(LoadCfgReqGad); }
+void MoveLoadCfgList() { MoveList(LoadCfgReqGad); }
+void SaveCfgListUp() { ListUp(SaveCfgReqGad); }
+void SaveCfgListDown() { ListDown(SaveCfgReqGad); }
+void MoveSaveCfgList() { MoveList(SaveCfgReqGad); }
+
 void LoadConfigReq() {
   StopIfWindingOrPaused();
   if (!playback::SongLoaded || !SongCfgList) {
@@ -159,7 +185,10 @@ void LoadConfigReq() {
     return;
   }
   ShowOwnSettingFirst(LoadCfgReqGad);
-  gui::OpenRequester(159, 70, 320, 180, &LoadCfgReqGad, &WT_LoadCfg, gui::PatternColour(1), nullptr, 1, &LoadCfg,
+  LoadCfgReqGad.NextGadget = &load_controls.up;
+  MakeListControls(load_controls, LoadCfgReqGad, 160, 24, 97, 44, 53, &LoadCfgListUp, &LoadCfgListDown,
+                   &MoveLoadCfgList, &LoadCfg);
+  gui::OpenRequester(159, 70, 320, 180, &LoadCfgReqGad, &WT_LoadCfg, gui::PatternColour(1), LoadLayers(), 1, &LoadCfg,
                      &ExitLoadCfg);
 }
 
@@ -192,7 +221,10 @@ void SaveConfigReq() {
   save_name_info.Buffer.fill('\0');
   save_name_info.MaxChars = 31;
   for (GadgetType* g : {&MixerCheckGad, &InsCheckGad, &TransCheckGad}) g->Flags |= GAD_SELECT;
-  gui::OpenRequester(144, 60, 350, 242, &SaveCfgReqGad, &WT_SaveCfg, gui::PatternColour(1), nullptr, 1, &SaveCfg,
+  SaveCfgReqGad.NextGadget = &save_controls.up;
+  MakeListControls(save_controls, SaveCfgReqGad, 160, 24, 97, 44, 53, &SaveCfgListUp, &SaveCfgListDown,
+                   &MoveSaveCfgList, &SaveCfgString);
+  gui::OpenRequester(144, 60, 350, 242, &SaveCfgReqGad, &WT_SaveCfg, gui::PatternColour(1), SaveLayers(), 1, &SaveCfg,
                      &ExitSaveCfg);
 }
 

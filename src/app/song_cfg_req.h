@@ -16,6 +16,13 @@ void SaveConfigReq();
 void AddConfig();
 void DoAddConfig();
 void DelConfig();
+// The lists' arrows and sliders.
+void LoadCfgListUp();
+void LoadCfgListDown();
+void MoveLoadCfgList();
+void SaveCfgListUp();
+void SaveCfgListDown();
+void MoveSaveCfgList();
 
 // What a configuration applied asks of the desktop: its readouts redrawn
 // (song line, transpose, tempo, master volume, pan, chorus, reverb,

@@ -435,6 +435,7 @@ TEST_F(ConfigRequesters, SavingChecksTheNameAndBrowsingElsewhereLeavesTheDatabas
   ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
   EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply->UserData, &app::AddConfig);
   EXPECT_TRUE(app::MixerCheckGad.Flags & GAD_SELECT);
+  CompareAppScreen("save_configuration");
   gui::RequesterType* save = gui::DeskTop.FirstRequester;
   Name("");
   app::AddConfig();
@@ -479,7 +480,8 @@ TEST_F(ConfigRequesters, SavingChecksTheNameAndBrowsingElsewhereLeavesTheDatabas
 TEST_F(ConfigRequesters, WithoutASongBothSayNoSongAndLoadWithoutASelectionOnlyCloses) {
   app::LoadConfigReq();
   ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
-  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply, &app::LoadCfgReqGad.NextGadget[0]);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply->UserData, &app::LoadSongCfg);
+  CompareAppScreen("load_configuration");
   app::LoadSongCfg();
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
   playback::SongLoaded = false;
