@@ -77,6 +77,22 @@ void Message(PageType* heading, PageType* body) {
   OpenInfoReq(heading, body, &Gad_OK, nullptr, &WT_Information);
 }
 
+// A question with Cancel (closes) and OK.
+void Ask(PageType* heading, PageType* body, GadgetProcType ok) {
+  Gad_Cancel.UserData = &CloseMessage;
+  Gad_OK.UserData = ok;
+  OpenInfoReq(heading, body, &Gad_Cancel, &Gad_OK, &WT_Information);
+}
+
+// The list position of the configuration named exactly `name` (0 = the
+// own setting), or -1.
+int PositionOfName(const std::string& name) {
+  int position = 0;
+  for (shell::Select_List* e = SongCfgEntry(0); e && e->Sentinel == 0; e = e->Next, ++position)
+    if (e->LongNameText() == name) return position;
+  return -1;
+}
+
 void AddEqualOk() {
   gui::CloseRequester();
   DoAddConfig();
@@ -235,17 +251,14 @@ void AddConfig() {
     return;
   }
   OverWrite = 0;
-  int position = 0;
-  for (shell::Select_List* e = SongCfgEntry(0); e && e->Sentinel == 0; e = e->Next, ++position) {
-    if (e->LongNameText() != name) continue;
-    if (position == 0) {
-      Message(&OrgEqualPage1, &OrgEqualPage2);
-      return;
-    }
+  const int position = PositionOfName(name);
+  if (position == 0) {
+    Message(&OrgEqualPage1, &OrgEqualPage2);
+    return;
+  }
+  if (position > 0) {
     OverWrite = static_cast<std::uint8_t>(position);
-    Gad_Cancel.UserData = &CloseMessage;
-    Gad_OK.UserData = &AddEqualOk;
-    OpenInfoReq(&AddEqualPage1, &AddEqualPage2, &Gad_Cancel, &Gad_OK, &WT_Information);
+    Ask(&AddEqualPage1, &AddEqualPage2, &AddEqualOk);
     return;
   }
   if (SongCfgNum >= MaxSongConfigNum) {
@@ -267,21 +280,15 @@ void DoAddConfig() {
 }
 
 void DelConfig() {
-  const std::string name = NameField();
-  int position = 0;
-  for (shell::Select_List* e = SongCfgEntry(0); e && e->Sentinel == 0; e = e->Next, ++position) {
-    if (e->LongNameText() != name) continue;
-    if (position == 0) {
-      Message(&DelOrgFilePage1, &DelOrgFilePage2);
-      return;
-    }
+  const int position = PositionOfName(NameField());
+  if (position < 0) {
+    Message(&DelNotPage1, &DelNotPage2);
+  } else if (position == 0) {
+    Message(&DelOrgFilePage1, &DelOrgFilePage2);
+  } else {
     delete_position = position;
-    Gad_Cancel.UserData = &CloseMessage;
-    Gad_OK.UserData = &DelSureOk;
-    OpenInfoReq(&DelSurePage1, &DelSurePage2, &Gad_Cancel, &Gad_OK, &WT_Information);
-    return;
+    Ask(&DelSurePage1, &DelSurePage2, &DelSureOk);
   }
-  Message(&DelNotPage1, &DelNotPage2);
 }
 
 }  // namespace app
