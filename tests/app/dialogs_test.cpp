@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/main_desktop.h"
 #include "app/message_layout.h"
+#include "drivers/host/vq_drv.h"
 #include "app/dialog_fixture.h"
 #include "gui/fonts.h"
 #include "gui/msg_queue.h"
@@ -218,6 +220,34 @@ TEST_F(Messages, StartUpErrorsShowTheirMessageAndTextButtons) {
   app::HandleConfigError();
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
   shell::ConfigError = shell::Ok;
+}
+
+TEST_F(Messages, ADriverErrorShowsTheDriversOwnParagraphsWithExitAndConfigure) {
+  static PageType heading{nullptr, 384};
+  static PageType body{nullptr, 385};
+  static ErrorType error{0, &heading, &body, nullptr, nullptr};
+  const auto saved = drivers::MIDI_GetError;
+  drivers::MIDI_GetError = [] { return &error; };
+  shell::ConfigError = shell::Driver_Err;
+  app::HandleConfigError();
+  ASSERT_NE(app::LastMessage(), nullptr);
+  EXPECT_EQ(app::LastMessage()->Window->Text, &app::WT_Information);
+  EXPECT_EQ(app::LastMessage()->Can_Reply, &app::NotFoundGadExit);
+  EXPECT_EQ(app::LastMessage()->OK_Reply, &app::NotFoundGadCfg);
+  EXPECT_EQ(app::NotFoundGadExit.UserData, &app::EndPrg);
+  drivers::MIDI_GetError = saved;
+  shell::ConfigError = shell::Ok;
+}
+
+TEST_F(Messages, TheSystemRequesterShowsItsValuesAndEnterCloses) {
+  app::OpenSysReq();
+  gui::RequesterType* r = gui::DeskTop.FirstRequester;
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->OK_Reply, nullptr);
+  EXPECT_TRUE(r->OK_Reply->Flags & GAD_INVISIBLE);
+  CompareAppScreen("system_requester");
+  Press(*r->OK_Reply);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
 }
 
 class InfoRequester : public DialogTest {

@@ -477,6 +477,25 @@ TEST_F(ConfigRequesters, SavingChecksTheNameAndBrowsingElsewhereLeavesTheDatabas
   EXPECT_EQ(Stored(), (std::vector<std::string>{"Zeta"}));
 }
 
+TEST_F(ConfigRequesters, TheSixteenthIsRefusedButAnOverwriteAtFifteenWorks) {
+  for (int i = 0; i < 15; ++i) app::AddSongCfg(app::IN_ALL, "C" + std::to_string(10 + i), "C:\\", "mysong.mid");
+  ASSERT_EQ(app::SongCfgNum, 15);
+  app::SaveConfigReq();
+  gui::RequesterType* save = gui::DeskTop.FirstRequester;
+  Name("New");
+  app::AddConfig();
+  ASSERT_NE(gui::DeskTop.FirstRequester, save);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->Can_Reply, nullptr);  // a message with OK only
+  Press(app::Gad_OK);
+  EXPECT_EQ(app::SongCfgNum, 15);
+  Name("C12");
+  app::AddConfig();
+  Press(app::Gad_OK);  // replace it
+  EXPECT_EQ(app::SongCfgNum, 15);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(app::LastCfgAdress->LongNameText(), "C12");
+}
+
 TEST_F(ConfigRequesters, WithoutASongBothSayNoSongAndLoadWithoutASelectionOnlyCloses) {
   app::LoadConfigReq();
   ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
