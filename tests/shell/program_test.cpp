@@ -121,6 +121,27 @@ TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
   EXPECT_TRUE(ReadFile(shot) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
 }
 
+// Without a settings file the desktop opens with its message; its Quit
+// button, clicked, ends the program: the second shot shows the text screen
+// it leaves behind, and no settings file is written.
+TEST_F(ProgramTest, AMissingSettingsFileIsReportedAndQuitEndsTheProgram) {
+  fs::remove(dir_ / "seqdeck.cfg");
+  const std::string shot = (dir_ / "message.png").string();
+  const std::string after = (dir_ / "after.png").string();
+  const std::string script = Script("quit.txt", "wait 1000\nshot " + shot + "\nclick 250 233\nwait 1000\nshot " +
+                                                    after + "\nwait 500\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const fs::path expected_path = fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/no_settings_file.png";
+  if (std::getenv("SEQDECK_UPDATE_SHOTS")) fs::copy_file(shot, expected_path, fs::copy_options::overwrite_existing);
+  const std::string expected = ReadFile(expected_path);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(ReadFile(shot) == expected) << "the message differs from tests/shell/expected/no_settings_file.png";
+  EXPECT_TRUE(ReadFile(after) == ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/ended_text_mode.png"))
+      << "the program did not end";
+  EXPECT_FALSE(fs::exists(dir_ / "seqdeck.cfg"));
+}
+
 // Machines the interface cannot run on, each from its own machine file. The
 // mouse stop waits for a key, which the script gives.
 TEST_F(ProgramTest, MachinesThatCannotRunTheDesktopStopWithExitCodeThree) {
