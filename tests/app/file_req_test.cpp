@@ -184,6 +184,7 @@ TEST_F(FileReq, CancelOnTheFirstReadingReturnsToTheDesktopWithTheHeapAsBefore) {
   std::uint8_t data = 0;
   gui::DeSysQueue(job, response, data);  // one scanning step
   job();
+  CompareAppScreen("reading_directory");
   app::Dir_Break();
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
   RunQueue();
@@ -326,6 +327,17 @@ TEST_F(Export, TheProposalTheWritingAndTheRoundTrip) {
   const std::vector<std::string> original = Events("mysong.mid");
   EXPECT_EQ(original.size(), 4u);
   EXPECT_EQ(Events("my_song_.mid"), original);
+}
+
+TEST_F(Export, TheWritingBoxsBarStopsAtAHundredPercent) {
+  app::OpenReadingBox(380, "My Song: Live");
+  ASSERT_NE(song::STDM_PerBar, nullptr);
+  song::STDM_PerBar(100, 50);
+  song::STDM_PerBar(100, 150);  // more done than counted
+  CompareAppScreen("writing_song_full_bar");
+  app::CloseReadingBox();
+  EXPECT_EQ(song::STDM_PerBar, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
 }
 
 TEST_F(Export, AnExistingFileIsAskedForAndATypedPathStaysHere) {
