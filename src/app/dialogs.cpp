@@ -105,14 +105,12 @@ void OpenInfo(bool at_start_up) {
   if (at_start_up) gui::PutGFXMsg(kInfoReqSlices, &CloseInfoReqTimed)->X = info_opening;
 }
 
-}  // namespace
-
-namespace {
 GadgetType Chained(GadgetType g, GadgetType* next, std::uint16_t flags = 0) {
   g.NextGadget = next;
   g.Flags |= flags;
   return g;
 }
+
 }  // namespace
 
 GadgetType DE_OKGad = Chained(RequesterButton(80, 91, ok_label), nullptr, GAD_INVISIBLE);
@@ -123,14 +121,13 @@ void SetDialogHooks(const DialogHooks& h) { hooks = h; }
 
 void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetType* Second, TextType* Title) {
   last_message = nullptr;
+  const bool heading = Heading != nullptr;
   std::vector<std::string> lines = WrapParagraph(ParagraphText(Body), kBodyFont);
-  MessageLayout l = LayOutMessage(Heading != nullptr, static_cast<int>(lines.size()), First ? First->Wide : 0,
-                                  Second ? Second->Wide : 0);
-  if (static_cast<int>(lines.size()) > l.MaxLines) {
-    lines.resize(static_cast<std::size_t>(std::max(l.MaxLines, 0)));
-    l = LayOutMessage(Heading != nullptr, static_cast<int>(lines.size()), First ? First->Wide : 0,
-                      Second ? Second->Wide : 0);
-  }
+  // Language texts have no length limit; the requester stays on the screen.
+  const auto most = static_cast<std::size_t>(MaxMessageLines(heading));
+  if (lines.size() > most) lines.resize(most);
+  const MessageLayout l =
+      LayOutMessage(heading, static_cast<int>(lines.size()), First ? First->Wide : 0, Second ? Second->Wide : 0);
   GadgetType* ok = First;
   GadgetType* cancel = nullptr;
   if (First) {

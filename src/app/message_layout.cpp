@@ -19,6 +19,9 @@ std::size_t WordEnd(std::string_view text, std::size_t start) {
   return end;
 }
 
+// b before the lines are added.
+int TextBase(bool heading) { return heading ? 25 + gui::FontHeigh(kHeadingFont) : 22; }
+
 }  // namespace
 
 std::string ParagraphText(const PageType* paragraph) {
@@ -72,14 +75,17 @@ std::vector<std::string> WrapParagraph(std::string_view text, std::uint8_t font,
   return lines;
 }
 
+int MaxMessageLines(bool heading) {
+  const int f = gui::FontHeigh(kBodyFont);
+  if (f <= 0) return 0;
+  return std::max(0, (kMaxHigh - kMessageBaseHigh + kMessageMinBox - TextBase(heading)) / f);
+}
+
 MessageLayout LayOutMessage(bool heading, int lines, int first_wide, int second_wide) {
-  const int h = gui::FontHeigh(kHeadingFont);
   const int f = gui::FontHeigh(kBodyFont);
   MessageLayout l;
-  l.TextTop = heading ? 23 + h : 20;
-  const int base = heading ? 25 + h : 22;
-  l.MaxLines = f > 0 ? (kMaxHigh - kMessageBaseHigh + kMessageMinBox - base) / f : 0;
-  l.Bottom = base + lines * f;
+  l.TextTop = heading ? 23 + gui::FontHeigh(kHeadingFont) : 20;
+  l.Bottom = TextBase(heading) + lines * f;
   l.BoxHigh = std::max(l.Bottom, kMessageMinBox);
   l.ButtonY = l.BoxHigh + 16;
   l.High = kMessageBaseHigh + std::max(0, l.Bottom - kMessageMinBox);

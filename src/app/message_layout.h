@@ -42,11 +42,12 @@ struct MessageLayout {
   int SecondX = 0;
   int High = 0;      // H
   int Y = 0;         // where the requester opens
-  int MaxLines = 0;  // the body lines that keep the requester on screen
 };
 
-// The layout for `lines` body lines (cut to MaxLines by the caller), with or
-// without a heading, for buttons of these widths (second 0: one button).
+// The layout for `lines` body lines, with or without a heading, for buttons
+// of these widths (second 0: one button).
 MessageLayout LayOutMessage(bool heading, int lines, int first_wide, int second_wide);
+// The most body lines that keep the requester's top on the screen.
+int MaxMessageLines(bool heading);
 
 }  // namespace app

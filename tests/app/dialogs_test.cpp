@@ -109,9 +109,11 @@ TEST(MessageLayout, FollowsTheLineCount) {
   EXPECT_EQ(two.SecondX, 151);
   EXPECT_EQ(app::LayOutMessage(false, 1, 100, 100).FirstX, 15);
   // The most lines that keep the requester's top on the screen.
-  const app::MessageLayout most = app::LayOutMessage(false, app::LayOutMessage(false, 0, 74, 0).MaxLines, 74, 0);
-  EXPECT_GE(most.Y, 0);
-  EXPECT_LT(app::LayOutMessage(false, app::LayOutMessage(false, 0, 74, 0).MaxLines + 1, 74, 0).Y, 0);
+  for (bool heading : {false, true}) {
+    const int most = app::MaxMessageLines(heading);
+    EXPECT_GE(app::LayOutMessage(heading, most, 74, 0).Y, 0);
+    EXPECT_LT(app::LayOutMessage(heading, most + 1, 74, 0).Y, 0);
+  }
 }
 
 class Messages : public DialogTest {};
