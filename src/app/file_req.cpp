@@ -132,12 +132,6 @@ void FreezeDesktop(bool on) {
   if (hooks.set_desktop_freezed) hooks.set_desktop_freezed(on);
 }
 
-int CountDrives() {
-  int n = 0;
-  for (const shell::Select_List* d = shell::DriveList; d; d = d->Next) ++n;
-  return n;
-}
-
 // --- the progress box ---
 
 void DrawDirBar() {
@@ -199,7 +193,6 @@ void ReadCancel() {
   Num_Files = 0;
   Num_Dirs = 0;
   AttachDriveList(FileLists, shell::DriveList);
-  Num_Dirs = static_cast<std::uint16_t>(CountDrives());
   OpenTheRequester();
 }
 
@@ -251,6 +244,7 @@ std::string ExportFieldText() {
 
 void SetExportField(const std::string& text) {
   export_name_info.Buffer.fill('\0');
+  export_name_info.MaxChars = kExportNameChars;
   std::copy_n(text.begin(), std::min(text.size(), kExportNameChars), export_name_info.Buffer.begin());
   export_name_info.CursorPos = 0;
   export_name_info.DispPos = 0;
