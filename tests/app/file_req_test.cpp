@@ -329,6 +329,15 @@ TEST_F(Export, TheProposalTheWritingAndTheRoundTrip) {
   EXPECT_EQ(Events("my_song_.mid"), original);
 }
 
+TEST_F(Export, ASongWithoutANameProposesItsFileName) {
+  playback::OpenName = "demo0001.mid";
+  playback::ReadIt();
+  ASSERT_TRUE(playback::SongLoaded);
+  EXPECT_EQ(app::ExportFormat, 0);  // the format until one is chosen
+  OpenExport();
+  EXPECT_STREQ(static_cast<gui::StringInfoType*>(app::ExportString.GadgetInfo)->Buffer.data(), "demo0001");
+}
+
 TEST_F(Export, TheWritingBoxsBarStopsAtAHundredPercent) {
   app::OpenReadingBox(380, "My Song: Live");
   ASSERT_NE(song::STDM_PerBar, nullptr);
