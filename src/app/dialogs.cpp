@@ -285,7 +285,7 @@ void ShowFormatError(std::uint8_t /*error*/) {
 namespace {
 
 TextType WT_System = WindowTitle(324);
-GadgetType sys_close{nullptr, 0, 0, 1, 1, BoolGadget, GAD_TEXT | GAD_INVISIBLE, {}, {}, nullptr, 0, nullptr, kNoHelp,
+GadgetType sys_close{nullptr, 0, 0, 1, 1, GADGET_BOOL, GAD_TEXT | GAD_INVISIBLE, {}, {}, nullptr, 0, nullptr, kNoHelp,
                      &CloseMessage};
 
 const char* CardName() {

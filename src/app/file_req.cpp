@@ -11,6 +11,7 @@
 #include "gui/gadget.h"
 #include "gui/gadget_draw.h"
 #include "gui/gfx.h"
+#include "gui/keyboard.h"
 #include "gui/mouse.h"
 #include "gui/per_bar.h"
 #include "gui/requester.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr int kPathLabelText = 189;
 constexpr std::size_t kExportNameChars = 8;
 
-FileReqHooks hooks;
 GadgetProcType file_action = nullptr;
 bool dir_break = false;
 bool scanning = false;
@@ -105,7 +105,7 @@ TextType WT_RSText = WindowTitle(194);
 // --- gadgets ---
 
 ButtonLabel load_label(152), export_label(374), cancel_label(154), break_label(154);
-TextType WT_Name{nullptr, 0, 0, 0, Center, 4, 382};
+TextType WT_Name{nullptr, 0, 0, 0, ALIGN_CENTER, 4, 382};
 
 ListRecord file_list_info, dir_list_info;
 gui::StringInfoType export_name_info{};
@@ -128,9 +128,8 @@ void LinkChain(bool exporting) {
   NameGad.NextGadget = nullptr;
 }
 
-void FreezeDesktop(bool on) {
-  if (hooks.set_desktop_freezed) hooks.set_desktop_freezed(on);
-}
+// The desktop's shortcut keys: off while the requester is open.
+void FreezeDesktop(bool on) { gui::DeskTopFreezed = on; }
 
 // --- the progress box ---
 
@@ -311,20 +310,18 @@ void ReadingBar(std::int32_t total, std::int32_t done) {
 
 }  // namespace
 
-GadgetType FileReqGad{nullptr, 20, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &file_list_info, kNoHelp,
+GadgetType FileReqGad{nullptr, 20, 50, 140, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, &file_list_info, kNoHelp,
                       &OK_File};
-GadgetType DirReqGad{nullptr, 210, 50, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &dir_list_info, kNoHelp,
+GadgetType DirReqGad{nullptr, 210, 50, 140, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, &dir_list_info, kNoHelp,
                      &Change_Dir};
 GadgetType FileLoadGad = RequesterButton(400, 10, load_label, 196, &OK_File, true);
 GadgetType FileExportGad = RequesterButton(400, 10, export_label, 376, &ExportFile, true);
 GadgetType CancelLoadGad = RequesterButton(400, 45, cancel_label, 197, &Cancel_File);
 GadgetType PerBarGad = RequesterButton(68, 120, break_label, kNoHelp, &Dir_Break);
-GadgetType NameGad{nullptr, 145, 34, 35, 11, BoolGadget, GAD_TEXT, {}, {}, &WT_Name, 0, nullptr, 383, &ShowName};
-GadgetType ExportString{nullptr, 22,      150,     157, 15, StringGadget, 0, {}, {}, nullptr, 0, &export_name_info,
+GadgetType NameGad{nullptr, 145, 34, 35, 11, GADGET_BOOL, GAD_TEXT, {}, {}, &WT_Name, 0, nullptr, 383, &ShowName};
+GadgetType ExportString{nullptr, 22,      150,     157, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &export_name_info,
                         kNoHelp, &ExportFile};
-GadgetType Export_Format{nullptr, 210, 150, 161, 15, MultiGadget, 0, {}, {}, nullptr, 0, nullptr, kNoHelp, nullptr};
-
-void SetFileReqHooks(const FileReqHooks& h) { hooks = h; }
+GadgetType Export_Format{nullptr, 210, 150, 161, 15, GADGET_MULTI, 0, {}, {}, nullptr, 0, nullptr, kNoHelp, nullptr};
 
 void FileListUp() { ListUp(FileReqGad); }
 void FileListDown() { ListDown(FileReqGad); }
@@ -571,7 +568,6 @@ void ResetFileReqState() {
   file_req = nullptr;
   progress = nullptr;
   reading_box = nullptr;
-  hooks = FileReqHooks{};
 }
 
 }  // namespace app

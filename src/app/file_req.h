@@ -63,13 +63,6 @@ std::string ProposedExportName(std::string_view song_name);
 // a name; at most 8 characters.
 std::string CleanExportName(std::string_view typed);
 
-// What the file requester asks of the desktop: its shortcut keys on or off.
-struct FileReqHooks {
-  void (*set_desktop_freezed)(bool on) = nullptr;
-};
-void SetFileReqHooks(const FileReqHooks& hooks);
-void SetDeskTopFreezed(bool on);
-
 // The song-reading and song-writing box, and its bar (the stream layer's
 // progress routine while it is open).
 void OpenReadingBox(std::uint16_t title, const std::string& music_name);

@@ -75,11 +75,11 @@ void MakeListControls(ListControls& c, GadgetType& list, int x, int up_y, int do
   c.slider_info.BodySelCol = 8;
   c.slider_info.KnopCol = 4;
   c.slider_info.KnopSelCol = 7;
-  c.up = GadgetType{&c.down, s(x),     s(up_y), 16, 15, BoolGadget, GAD_REPEAT, Arrow(0, 0), Arrow(2, 0),
+  c.up = GadgetType{&c.down, s(x),     s(up_y), 16, 15, GADGET_BOOL, GAD_REPEAT, Arrow(0, 0), Arrow(2, 0),
                     nullptr, 0,        nullptr, kNoHelp, up};
-  c.down = GadgetType{&c.slider, s(x),    s(down_y), 16, 15, BoolGadget, GAD_REPEAT, Arrow(0, 15), Arrow(2, 15),
+  c.down = GadgetType{&c.slider, s(x),    s(down_y), 16, 15, GADGET_BOOL, GAD_REPEAT, Arrow(0, 15), Arrow(2, 15),
                       nullptr,   0,       nullptr,   kNoHelp, down};
-  c.slider = GadgetType{next,    s(x + 1), s(slider_y), 19, s(slider_high), PropGadget, 0, {}, {}, nullptr, 0,
+  c.slider = GadgetType{next,    s(x + 1), s(slider_y), 19, s(slider_high), GADGET_PROP, 0, {}, {}, nullptr, 0,
                         &c.slider_info, kNoHelp, move};
   if (auto* record = static_cast<ListRecord*>(list.GadgetInfo)) record->PropControl = &c.slider;
 }

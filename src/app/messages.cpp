@@ -7,12 +7,12 @@ namespace {
 
 ButtonLabel ok_label(153), mem_ok_label(153), cancel_label(154), yes_label(145), no_label(146);
 
-TextType exit_label{nullptr, 0, 0, 0, Center, 1, 141};
-TextType configure_label{nullptr, 0, 0, 0, Center, 1, 144};
-TextType syntax_label{nullptr, 0, 0, 0, Center, 1, 144};
+TextType exit_label{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 141};
+TextType configure_label{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 144};
+TextType syntax_label{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 144};
 
 GadgetType TextButton(TextType& label) {
-  return GadgetType{nullptr, 0, 0, 100, 21, BoolGadget, GAD_TEXT, {}, {}, &label, 0, nullptr, kNoHelp, nullptr};
+  return GadgetType{nullptr, 0, 0, 100, 21, GADGET_BOOL, GAD_TEXT, {}, {}, &label, 0, nullptr, kNoHelp, nullptr};
 }
 
 // The further texts of the bodies that have more than one.

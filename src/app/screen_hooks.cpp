@@ -9,6 +9,7 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/keyboard.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -19,6 +20,7 @@
 #include "playback/transport.h"
 #include "playback/vq_play.h"
 #include "shell/platform.h"
+#include "song/song.h"
 
 namespace app {
 namespace {
@@ -42,7 +44,7 @@ void SetTransportButton(playback::TransportButton button, bool pressed) {
 // A press on any gadget ends shuffle play, as a key does.
 void EndShuffleOnPress() {
   if (!playback::Shuffling) return;
-  playback::EndShuffle();
+  EndShufflePlay();
   pc::InterruptsOff off(shell::Pc().cpu());
   gui::C_AutoShuffleTime = 0;
 }
@@ -51,9 +53,11 @@ void EndShuffleOnPress() {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load, the driver requester's radios and close message, the
-// transport buttons, the song-reading box, the format-error message and
-// the end of shuffle play on a press. The time display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// applied on load and released with the song, the driver requester's radios
+// and close message, the transport buttons, the song-reading box, the
+// format-error message, the end of shuffle play on a press and the system
+// requester of Alt-F10. The time
+// display, the sequencer's live displays, the shuffle icon, the MIDI-out
 // selector and the readouts a repaint redraws join here with the screens
 // that draw them; until then their records stay empty.
 void InstallScreenHooks() {
@@ -65,12 +69,14 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
+  song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
                                      .open_reading = &OpenSongReadingBox,
                                      .close_reading = &CloseReadingBox,
                                      .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetAltKeyHooks({.open_sys_req = &OpenSysReq});
 }
 
 }  // namespace app

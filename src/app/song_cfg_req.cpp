@@ -35,7 +35,7 @@ GadgetType Button(GadgetType* next, int x, int y, ButtonLabel& label, std::uint1
   return g;
 }
 GadgetType Check(GadgetType* next, int y, std::uint16_t help) {
-  return GadgetType{next,  212,      static_cast<std::int16_t>(y), 24,      21, BoolGadget, GAD_TOGGLE | GAD_SELECT,
+  return GadgetType{next,  212,      static_cast<std::int16_t>(y), 24,      21, GADGET_BOOL, GAD_TOGGLE | GAD_SELECT,
                     kCheckOff, kCheckOn, nullptr,                   0, nullptr, help, nullptr};
 }
 
@@ -171,7 +171,7 @@ GFXLayerType* SaveLayers() {
 
 GadgetType ExitLoadCfg = Button(nullptr, 214, 40, exit_load_label, 215, &CloseReq);
 GadgetType LoadCfg = Button(&ExitLoadCfg, 214, 5, load_label, 214, &LoadSongCfg, true);
-GadgetType LoadCfgReqGad{&LoadCfg, 20,      25, 140, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, &load_list_info,
+GadgetType LoadCfgReqGad{&LoadCfg, 20,      25, 140, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, &load_list_info,
                          kNoHelp,  &LoadSongCfg};
 
 GadgetType DeleteCfgGad = Button(nullptr, 220, 164, delete_label, 213, &DelConfig);
@@ -180,9 +180,9 @@ GadgetType SaveCfg = Button(&ExitSaveCfg, 30, 164, save_label, 211, &AddConfig, 
 GadgetType TransCheckGad = Check(&SaveCfg, 84, 218);
 GadgetType InsCheckGad = Check(&TransCheckGad, 58, 217);
 GadgetType MixerCheckGad = Check(&InsCheckGad, 32, 216);
-GadgetType SaveCfgString{&MixerCheckGad, 22, 125, 157, 15, StringGadget, 0, {}, {}, nullptr, 0, &save_name_info,
+GadgetType SaveCfgString{&MixerCheckGad, 22, 125, 157, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &save_name_info,
                          kNoHelp,        nullptr};
-GadgetType SaveCfgReqGad{&SaveCfgString, 20,      25, 140, 91, SelectGadget, 0, {}, {}, nullptr, 0, &save_list_info,
+GadgetType SaveCfgReqGad{&SaveCfgString, 20,      25, 140, 91, GADGET_SELECT, 0, {}, {}, nullptr, 0, &save_list_info,
                          kNoHelp,        nullptr};
 
 void SetSongCfgReqHooks(const SongCfgReqHooks& h) { hooks = h; }

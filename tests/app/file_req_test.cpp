@@ -12,6 +12,7 @@
 #include "app/list_seam.h"
 #include "app/song_cfg.h"
 #include "app/song_cfg_req.h"
+#include "gui/keyboard.h"
 #include "drivers/host/vq_drv.h"
 #include "pc/dos_error.h"
 #include "pc/temp_dir.h"
@@ -68,8 +69,6 @@ class FileReq : public DialogTest {
     playback::SetTransportScreenHooks({.open_reading = &app::OpenSongReadingBox,
                                        .close_reading = &app::CloseReadingBox,
                                        .format_error = &app::ShowFormatError});
-    freezed_ = &freezed;
-    app::SetFileReqHooks({.set_desktop_freezed = [](bool on) { *freezed_ = on; }});
     shell::CfgData.FileShowType = shell::s_STDM;
     shell::FindDrives();
     root_.WriteFile("b/readme.txt", "not a song");
@@ -126,10 +125,8 @@ class FileReq : public DialogTest {
   void ChooseDir(const std::string& name) { Choose(app::FileLists.dirs->Next, name); }
 
   TempDir root_;
-  bool freezed = true;
-  static bool* freezed_;
+  bool& freezed = gui::DeskTopFreezed;
 };
-bool* FileReq::freezed_ = nullptr;
 
 TEST_F(FileReq, ListsSongsByNameWithDirectoriesThenTheDrives) {
   OpenLoad();

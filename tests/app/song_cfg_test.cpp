@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "pc/dos_error.h"
-#include "playback_fixture.h"
+#include "playback/playback_fixture.h"
 #include "support/file_size_limit.h"
 
 namespace playback_test {
