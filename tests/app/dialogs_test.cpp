@@ -12,6 +12,7 @@
 #include "drivers/host/vq_drv.h"
 #include "app/dialog_fixture.h"
 #include "gui/fonts.h"
+#include "gui/keyboard.h"
 #include "gui/msg_queue.h"
 #include "shell/program_flags.h"
 #include "shell/vq_cfg.h"
@@ -326,6 +327,41 @@ TEST_F(DiskErrors, RetryIsTheOkReplyCancelTheCancelReplyAndOkStaysHidden) {
   CompareAppScreen("disk_error_18");
   Press(*gui::DeskTop.FirstRequester->Can_Reply);
   EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+}
+
+// Through the key routing: Enter runs the OK reply, Esc the cancel reply.
+TEST_F(DiskErrors, EnterRetriesEscCancelsAndEscOnTheExitQuestionSaysNo) {
+  static int retried = 0, cancelled = 0;
+  const auto open = [] {
+    app::DiskError([] { ++cancelled; gui::CloseRequester(); }, [] { ++retried; gui::CloseRequester(); }, 152);
+  };
+  open();
+  gui::RouteKey(0x1C, 13, gui::KEY_ENTER);
+  RunQueue();
+  EXPECT_EQ(retried, 1);
+  open();
+  gui::RouteKey(0x01, 27, gui::KEY_ESC);
+  RunQueue();
+  EXPECT_EQ(cancelled, 1);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  app::OpenExitReq();
+  gui::RouteKey(0x01, 27, gui::KEY_ESC);
+  RunQueue();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_FALSE(shell::EndSMF);
+  app::OpenExitReq();
+  gui::RouteKey(0x1C, 13, gui::KEY_ENTER);
+  RunQueue();
+  EXPECT_TRUE(shell::EndSMF);
+  shell::EndSMF = false;
+  // A message with one button has no cancel reply: Esc leaves it open.
+  app::OpenMemError();
+  gui::RouteKey(0x01, 27, gui::KEY_ESC);
+  RunQueue();
+  EXPECT_NE(gui::DeskTop.FirstRequester, nullptr);
+  gui::RouteKey(0x1C, 13, gui::KEY_ENTER);
+  RunQueue();
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
 }
 
