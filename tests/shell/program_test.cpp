@@ -121,6 +121,25 @@ TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
   EXPECT_TRUE(ReadFile(shot) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
 }
 
+// Enter closes the start-up information requester before its time; Alt-F10
+// opens the system requester over the desktop and Enter closes it again,
+// leaving the desktop as it started.
+TEST_F(ProgramTest, EnterClosesTheInformationAndAltF10OpensTheSystemRequester) {
+  const std::string info = (dir_ / "info.png").string();
+  const std::string sys = (dir_ / "sys.png").string();
+  const std::string desk = (dir_ / "desk.png").string();
+  const std::string script = Script("keys.txt", "wait 500\nshot " + info + "\nkey Enter\nwait 300\nkey Alt-F10\n"
+                                                "wait 300\nshot " + sys + "\nkey Enter\nwait 300\nshot " + desk +
+                                                "\nwait 300\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_FALSE(ReadFile(info) == expected);
+  EXPECT_FALSE(ReadFile(sys) == expected);
+  EXPECT_TRUE(ReadFile(desk) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
+}
+
 // Without a settings file the desktop opens with its message; its Quit
 // button, clicked, ends the program: the second shot shows the text screen
 // it leaves behind, and no settings file is written.
