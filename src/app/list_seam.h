@@ -2,6 +2,10 @@
 // select lists and pop-up chooser: show a chain of entries from its start
 // with nothing selected, tell the selected entry, redraw, and the chosen
 // entry of a chooser. The selection lives in the entries' Activ marks.
+//
+// The toolkit's select list and chooser kinds are not in this tree yet: the
+// record below holds what the requesters set, and the lists draw nothing
+// until those kinds join and take its place.
 #pragma once
 
 #include <cstdint>
