@@ -10,6 +10,7 @@
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
 #include "gui/keyboard.h"
+#include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -26,6 +27,8 @@ namespace app {
 namespace {
 
 void SetFreeze(bool on) { playback::Freeze = on; }
+
+bool SongPlaying() { return playback::PLAYING; }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -55,8 +58,8 @@ void EndShuffleOnPress() {
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load and released with the song, the driver requester's radios
 // and close message, the transport buttons, the song-reading box, the
-// format-error message, the end of shuffle play on a press and the system
-// requester of Alt-F10. The time
+// format-error message, the end of shuffle play on a press, the system
+// requester of Alt-F10 and whether a song plays for the choosers. The time
 // display, the sequencer's live displays, the shuffle icon, the MIDI-out
 // selector and the readouts a repaint redraws join here with the screens
 // that draw them; until then their records stay empty.
@@ -77,6 +80,7 @@ void InstallScreenHooks() {
                                      .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetAltKeyHooks({.open_sys_req = &OpenSysReq});
+  gui::SetListGadgetHooks({.song_playing = &SongPlaying});
 }
 
 }  // namespace app
