@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/dialogs.h"
-#include "app/list_seam.h"
+#include "app/requester_lists.h"
 #include "app/requester_parts.h"
 #include "gui/congraph.h"
 #include "gui/desktop.h"
@@ -14,6 +14,7 @@
 #include "gui/keyboard.h"
 #include "gui/mouse.h"
 #include "gui/per_bar.h"
+#include "gui/popup_chooser.h"
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/dos_error.h"
@@ -107,7 +108,8 @@ TextType WT_RSText = WindowTitle(194);
 ButtonLabel load_label(152), export_label(374), cancel_label(154), break_label(154);
 TextType WT_Name{nullptr, 0, 0, 0, ALIGN_CENTER, 4, 382};
 
-ListRecord file_list_info, dir_list_info;
+ListRecord file_list_info = MakeListRecord(&gui::PrintLine);
+ListRecord dir_list_info = MakeListRecord(&gui::PrintLine);
 gui::StringInfoType export_name_info{};
 
 ListControls file_controls, dir_controls;
@@ -321,7 +323,33 @@ GadgetType PerBarGad = RequesterButton(68, 120, break_label, kNoHelp, &Dir_Break
 GadgetType NameGad{nullptr, 145, 34, 35, 11, GADGET_BOOL, GAD_TEXT, {}, {}, &WT_Name, 0, nullptr, 383, &ShowName};
 GadgetType ExportString{nullptr, 22,      150,     157, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &export_name_info,
                         kNoHelp, &ExportFile};
-GadgetType Export_Format{nullptr, 210, 150, 161, 15, GADGET_MULTI, 0, {}, {}, nullptr, 0, nullptr, kNoHelp, nullptr};
+namespace {
+shell::Select_List LFormat1, LFormat0;
+gui::MultiInfoType format_info{};
+
+void ChooseFormat() { ExportFormat = format_info.Selected; }
+
+// The two formats, named in the language shown.
+void PrepareFormatChoice() {
+  LFormat0.SetLongName(gui::TextLookup(372));
+  LFormat1.SetLongName(gui::TextLookup(373));
+  LFormat0.PType = LFormat1.PType = shell::PTYPE_NORMAL;
+  LFormat0.Next = &LFormat1;
+  LFormat1.Prev = &LFormat0;
+  format_info.Entries = 2;
+  format_info.Selected = static_cast<std::uint16_t>(ExportFormat);
+  format_info.List = &LFormat0;
+  format_info.BackCol = 15;
+  format_info.SelCol = 3;
+  format_info.PreSelCol = 10;
+  format_info.GFXWide = 16;
+  format_info.GFXHeigh = 15;
+  format_info.LineProc = &gui::PrintSimpleLine;
+}
+}  // namespace
+
+GadgetType Export_Format{nullptr, 210, 150, 161, 15, GADGET_MULTI, 0, {gui::GFX_Arrows, 0, 15, 6},
+                         {gui::GFX_Arrows, 2, 15, 6}, nullptr, 0, &format_info, kNoHelp, &ChooseFormat};
 
 void FileListUp() { ListUp(FileReqGad); }
 void FileListDown() { ListDown(FileReqGad); }
@@ -437,6 +465,7 @@ void OpenTheRequester() {
       proposal = ProposedExportName(dos.substr(0, dos.find('.')));
     }
     SetExportField(proposal);
+    PrepareFormatChoice();
     FileReqGad.UserData = nullptr;
     ok = &FileExportGad;
     FileReqType = 1;

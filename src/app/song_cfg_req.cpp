@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/dialogs.h"
-#include "app/list_seam.h"
+#include "app/requester_lists.h"
 #include "app/requester_parts.h"
 #include "app/song_cfg.h"
 #include "gui/desktop.h"
@@ -23,7 +23,8 @@ constexpr RenderType kCheckOn{gui::GFX_ChkMark, 6, 0, 16};
 constexpr RenderType kCheckOff{gui::GFX_ChkMark, 9, 0, 16};
 
 SongCfgReqHooks hooks;
-ListRecord load_list_info, save_list_info;
+ListRecord load_list_info = MakeListRecord(&gui::PrintLineCfg);
+ListRecord save_list_info = MakeListRecord(&gui::PrintLineCfg);
 gui::StringInfoType save_name_info{};
 
 ButtonLabel load_label(149), exit_load_label(151), save_label(148), exit_save_label(151), delete_label(147);
@@ -127,6 +128,7 @@ void DoDelete() {
     return;
   }
   ShowOwnSettingFirst(SaveCfgReqGad);
+  save_list_info.StrControl = &SaveCfgString;
   save_name_info.Buffer.fill('\0');
   if (gui::DeskTop.FirstRequester) {
     gui::WindowType* w = gui::DeskTop.FirstRequester->Window;
@@ -234,6 +236,7 @@ void SaveConfigReq() {
     return;
   }
   ShowOwnSettingFirst(SaveCfgReqGad);
+  save_list_info.StrControl = &SaveCfgString;
   save_name_info.Buffer.fill('\0');
   save_name_info.MaxChars = 31;
   for (GadgetType* g : {&MixerCheckGad, &InsCheckGad, &TransCheckGad}) g->Flags |= GAD_SELECT;

@@ -9,7 +9,7 @@
 
 #include "app/dialog_fixture.h"
 #include "app/file_req.h"
-#include "app/list_seam.h"
+#include "app/requester_lists.h"
 #include "app/song_cfg.h"
 #include "app/song_cfg_req.h"
 #include "gui/keyboard.h"
@@ -88,6 +88,8 @@ class FileReq : public DialogTest {
     shell::DriveList = nullptr;
     app::ResetFileReqState();
     playback::ResetTransportState();
+    app::DisposeSongCfgList();
+    app::ResetSongCfgState();
     song::DisposeIT();
     song::DisposeSong(song::Song);
     drivers::VqDrvDetach();

@@ -1,17 +1,15 @@
 // What the file and song configuration requesters ask of the toolkit's
-// select lists and pop-up chooser: show a chain of entries from its start
-// with nothing selected, tell the selected entry, redraw, and the chosen
-// entry of a chooser. The selection lives in the entries' Activ marks.
-//
-// The toolkit's select list and chooser kinds are not in this tree yet: the
-// record below holds what the requesters set, and the lists draw nothing
-// until those kinds join and take its place.
+// select lists: show a chain of entries from its start with nothing
+// selected, tell the selected entry, redraw, and the arrows and slider that
+// scroll a list. The selection lives in the entries' Activ marks.
 #pragma once
 
 #include <cstdint>
 
 #include "drivers/abi/qtdr_gui.h"
 #include "gui/gadget.h"
+#include "gui/list_lines.h"
+#include "gui/select_list_gadget.h"
 #include "shell/select_list.h"
 
 namespace gui {
@@ -21,13 +19,9 @@ struct WindowType;
 namespace app {
 
 // The list record a requester's select list points at (its GadgetInfo).
-struct ListRecord {
-  shell::Select_List* List = nullptr;  // the entry on the first visible line
-  std::uint16_t Entries = 0;
-  std::uint16_t Pos = 0;
-  std::uint16_t PageSize = 7;
-  GadgetType* PropControl = nullptr;
-};
+using ListRecord = gui::SelInfoType;
+// Seven lines of 13 pixels, each drawn by `line`.
+ListRecord MakeListRecord(gui::LineProcType line);
 
 // The chain from `first` with `entries` entries, first line at the top and
 // no entry marked.
@@ -36,10 +30,6 @@ void SetListContents(GadgetType& list, shell::Select_List* first, std::uint16_t 
 shell::Select_List* SelectedListEntry(const GadgetType& list, shell::Select_List* first);
 // Draws the list and its slider again in the window.
 void RedrawListGadget(GadgetType& list, gui::WindowType* window);
-
-}  // namespace app
-
-namespace app {
 
 // A list's scroll controls: the up and down arrows (16 x 15 faces of the
 // Arrows bitmap, repeating) and the vertical slider between them.

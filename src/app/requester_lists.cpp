@@ -1,4 +1,4 @@
-#include "app/list_seam.h"
+#include "app/requester_lists.h"
 
 #include <algorithm>
 
@@ -11,12 +11,25 @@
 
 namespace app {
 
+ListRecord MakeListRecord(gui::LineProcType line) {
+  ListRecord r{};
+  r.PageSize = 7;
+  r.FontHeigh = 13;
+  r.BackCol = 15;
+  r.SelCol = 3;
+  r.UnSelCol = 15;
+  r.LineProc = line;
+  return r;
+}
+
 void SetListContents(GadgetType& list, shell::Select_List* first, std::uint16_t entries) {
   auto* record = static_cast<ListRecord*>(list.GadgetInfo);
   if (!record) return;
   record->List = first;
   record->Entries = entries;
   record->Pos = 0;
+  record->PrevSelAdr = nullptr;
+  record->PrevSelLine = gui::kNoSelLine;
   shell::Select_List* e = first;
   for (std::uint16_t i = 0; e && i < entries; ++i, e = e->Next) e->Activ = false;
 }
@@ -44,25 +57,6 @@ constexpr RenderType Arrow(int column, int row) {
   return RenderType{gui::GFX_Arrows, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row), 6};
 }
 
-gui::WindowType* FrontWindow() { return gui::DeskTop.FirstRequester ? gui::DeskTop.FirstRequester->Window : nullptr; }
-
-// Moves the first visible line to `pos` (clamped) and redraws the list.
-void ShowFrom(GadgetType& list, int pos) {
-  auto* record = static_cast<ListRecord*>(list.GadgetInfo);
-  if (!record) return;
-  const int last = std::max(0, record->Entries - record->PageSize);
-  pos = std::clamp(pos, 0, last);
-  while (record->Pos < pos && record->List && record->List->Next) {
-    record->List = record->List->Next;
-    ++record->Pos;
-  }
-  while (record->Pos > pos && record->List && record->List->Prev) {
-    record->List = record->List->Prev;
-    --record->Pos;
-  }
-  if (gui::WindowType* w = FrontWindow()) RedrawListGadget(list, w);
-}
-
 }  // namespace
 
 void MakeListControls(ListControls& c, GadgetType& list, int x, int up_y, int down_y, int slider_y, int slider_high,
@@ -84,19 +78,8 @@ void MakeListControls(ListControls& c, GadgetType& list, int x, int up_y, int do
   if (auto* record = static_cast<ListRecord*>(list.GadgetInfo)) record->PropControl = &c.slider;
 }
 
-void ListUp(GadgetType& list) {
-  if (const auto* record = static_cast<const ListRecord*>(list.GadgetInfo)) ShowFrom(list, record->Pos - 1);
-}
-
-void ListDown(GadgetType& list) {
-  if (const auto* record = static_cast<const ListRecord*>(list.GadgetInfo)) ShowFrom(list, record->Pos + 1);
-}
-
-void MoveList(GadgetType& list) {
-  const auto* record = static_cast<const ListRecord*>(list.GadgetInfo);
-  if (!record || !record->PropControl) return;
-  const auto* slider = static_cast<const gui::PropInfoType*>(record->PropControl->GadgetInfo);
-  ShowFrom(list, static_cast<int>((slider->Pot + 1L) * record->Entries / 65535));
-}
+void ListUp(GadgetType& list) { gui::SelListUp(&list); }
+void ListDown(GadgetType& list) { gui::SelListDown(&list); }
+void MoveList(GadgetType& list) { gui::MoveSelList(&list); }
 
 }  // namespace app
