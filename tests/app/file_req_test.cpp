@@ -12,7 +12,9 @@
 #include "app/requester_lists.h"
 #include "app/song_cfg.h"
 #include "app/song_cfg_req.h"
+#include "gui/gadget_input.h"
 #include "gui/keyboard.h"
+#include "gui/mouse.h"
 #include "drivers/host/vq_drv.h"
 #include "pc/dos_error.h"
 #include "pc/temp_dir.h"
@@ -532,6 +534,67 @@ TEST_F(ConfigRequesters, WithoutASongBothSayNoSongAndLoadWithoutASelectionOnlyCl
   ASSERT_EQ(gui::DeskTop.FirstRequester, app::LastMessage());
   Press(app::Gad_OK);
   playback::SongLoaded = true;
+}
+
+}  // namespace
+}  // namespace app_test
+
+namespace app_test {
+namespace {
+
+// The requester through the mouse: a click selects a song, a double click
+// on it loads it, as the user does.
+class FileReqByMouse : public FileReq {
+ protected:
+  void SetUp() override {
+    FileReq::SetUp();
+    gui::MouseHandler = &gui::MouseEvent;
+    gui::SetMouseWindowHooks({.first_window_id = &gui::FrontWindowID});
+  }
+  void Click(int x, int y) {
+    gui::MouEventHandler(2, 1, x, y);
+    RunQueue();
+    gui::MouEventHandler(4, 0, x, y);
+    RunQueue();
+  }
+  // The screen position of line `i` of a list in the file requester.
+  static std::pair<int, int> Line(const GadgetType& list, int i) {
+    const gui::WindowType* w = app::FileRequester()->Window;
+    return {w->UpperLeftX + list.X + 40, w->UpperLeftY + list.Y + 13 * i + 6};
+  }
+};
+
+TEST_F(FileReqByMouse, ADoubleClickOnASongNameLoadsIt) {
+  OpenLoad();
+  ASSERT_TRUE(app::FileReqOpen);
+  const auto [x, y] = Line(app::FileReqGad, 1);  // "My Song: Live"
+  Click(x, y);
+  EXPECT_TRUE(app::FileReqOpen);
+  for (int i = 0; i < 10; ++i) {
+    gui::MouseTick();
+    RunQueue();
+  }
+  Click(x, y);
+  RunQueue();
+  EXPECT_FALSE(app::FileReqOpen);
+  EXPECT_TRUE(playback::SongLoaded);
+  EXPECT_EQ(playback::OpenName, "mysong.mid");
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+}
+
+TEST_F(FileReqByMouse, ADoubleClickOnADirectoryEntersIt) {
+  OpenLoad();
+  const auto [x, y] = Line(app::DirReqGad, 0);  // "b"
+  Click(x, y);
+  for (int i = 0; i < 10; ++i) {
+    gui::MouseTick();
+    RunQueue();
+  }
+  Click(x, y);
+  RunQueue();
+  EXPECT_EQ(shell::CurrentDirectory(), "C:\\B");
+  EXPECT_TRUE(app::FileReqOpen);
+  EXPECT_EQ(shell::PathString, "c:\\b");
 }
 
 }  // namespace
