@@ -519,6 +519,9 @@ TEST_F(ConfigRequesters, TheSixteenthIsRefusedButAnOverwriteAtFifteenWorks) {
 }
 
 TEST_F(ConfigRequesters, WithoutASongBothSayNoSongAndLoadWithoutASelectionOnlyCloses) {
+  app::SongCfgEntry(0)->SetLongName(Texts()[205]);
+  app::AddSongCfg(app::IN_INSTR, "Piano only", "C:\\", "mysong.mid");
+  app::AddSongCfg(app::IN_ALL, "Full mix", "C:\\", "mysong.mid");
   app::LoadConfigReq();
   ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
   EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply->UserData, &app::LoadSongCfg);
