@@ -24,6 +24,7 @@
 #include "playback/vu_meters.h"
 #include "song/channel_state.h"
 #include "song/song.h"
+#include "song/vq_load.h"
 
 namespace {
 
@@ -637,6 +638,46 @@ TEST_F(ReadoutsTest, InstrumentNamesAndTheNoneEntries) {
     EXPECT_EQ(other, 0) << c.channel;
     EXPECT_EQ(PixelOf(s, x + 40, y + 12), 0) << "the line below";
   }
+}
+
+// The title line: the song's name, 20 pixels, "(", the configuration's name
+// cut at 110 pixels with "...)" after a cut one, 20 pixels, the length.
+TEST_F(ReadoutsTest, TheTitleLineSpacesItsPartsAndCutsALongConfigurationName) {
+  struct Case {
+    std::string config;
+    std::string close;
+  };
+  const Case cases[] = {{"Mix", ")"}, {std::string(30, 'W'), "...)"}};
+  for (const Case& c : cases) {
+    static std::string config;
+    config = c.config;
+    gadgets_.configuration_name = [] { return config; };
+    playback::SetReadoutGadgets(gadgets_);
+    playback::SongLoaded = true;
+    playback::MusicName = "Song";
+    song::Time = 0;
+    playback::PrintSongName();
+    const int open = 50 + gui::StringLen("Song", 1) + 20;
+    const int config_wide = std::min<int>(gui::StringLen(c.config, 1), 110);
+    const int close = open + gui::StringLen("(", 1) + config_wide;
+    const int time = close + gui::StringLen(c.close, 1) + 20;
+    const int end = time + gui::StringLen("00:00", 1);
+    const auto s = Snap();
+    auto inked = [&](int x0, int x1) {
+      int n = 0;
+      for (int y = 5; y < 17; ++y)
+        for (int x = x0; x < x1; ++x) n += PixelOf(s, x, y) == 0 ? 1 : 0;
+      return n;
+    };
+    EXPECT_GT(inked(open, open + 3), 0) << c.config;
+    EXPECT_GT(inked(close, close + gui::StringLen(c.close, 1)), 0) << c.config;
+    EXPECT_EQ(inked(time - 20, time), 0) << c.config;
+    EXPECT_GT(inked(time, end), 0) << c.config;
+    EXPECT_EQ(inked(end, 49 + 355), 0) << c.config;
+    EXPECT_EQ(PixelOf(s, 49, 5), 4);
+    EXPECT_EQ(PixelOf(s, 49 + 354, 16), 4);
+  }
+  playback::SongLoaded = false;
 }
 
 }  // namespace
