@@ -2,6 +2,7 @@
 
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
+#include "app/driver_settings.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
@@ -50,7 +51,7 @@ void EndShuffleOnPress() {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load, the driver requester's radios and close message, the
+// applied on load, the driver requester's radios, close and error messages, the
 // transport buttons and the end of shuffle play on a press. The time
 // display, the sequencer's live displays, the shuffle icon, the MIDI-out
 // selector and the readouts a repaint redraws join here with the screens
@@ -64,7 +65,8 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
-  drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
+  drivers::SetDriverRequesterHooks(
+      {.close_topmost = &gui::CloseRequester, .open_error = &OpenDriverError, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
