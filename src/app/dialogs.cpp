@@ -1,6 +1,8 @@
 #include "app/dialogs.h"
 
+#include "app/config_req.h"
 #include "shell/program_flags.h"
+#include "shell/vq_cfg.h"
 
 namespace app {
 
@@ -26,7 +28,11 @@ void InfoReq() {
   shell::DoWriteCfg = true;
 }
 
-void HandleConfigError() {}
+// Until the start-up messages join, only the configure request is handled:
+// it opens the configuration requester.
+void HandleConfigError() {
+  if (shell::ConfigError == shell::Configure) ConfigReq();
+}
 
 void FatalError(int ErrorNumber) { (void)ErrorNumber; }
 

@@ -1,5 +1,7 @@
 #include "app/main_desktop.h"
 
+#include "app/config_req.h"
+#include "gui/layers.h"
 #include "playback/channel_messages.h"
 #include "playback/vq_play.h"
 #include "shell/program_flags.h"
@@ -22,6 +24,13 @@ void DesktopStartUp() {
   playback::SendControl();
   playback::SendInstruments();
   // The exit handler frees the palette names.
+  shell::DisposeSelectList(shell::PaletteList);
+  shell::PaletteList = shell::MakePaletteList(nullptr);
+  InitConfigRadio();
+}
+
+void RedrawDeskTop() {
+  gui::RedrawScreen(0, 0, 640, 350);
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);
 }
