@@ -217,11 +217,13 @@ GadgetType CR_LanGad{&CR_PalGad, 100, 48, 100, 15, MultiGadget, 0, kChooserArrow
                      nullptr, 0, &CR_LanInfo, 178, &SelectLanguage};
 GadgetType DriverReconfigGad{&CR_LanGad, 30, 173, 100, 19, BoolGadget, GAD_TEXT, {}, {},
                              &ReconfigText, 0, nullptr, 390, &OpenReconfigureReq};
-GadgetType DriverArrowUp{&DriverReconfigGad, 130, 106, 21, 20, BoolGadget, GAD_REPEAT, kArrowUp, kArrowUpHeld,
+// The arrow faces are 16 x 15: the arrows and the slider between them make
+// one column beside the list, as high as its frame.
+GadgetType DriverArrowUp{&DriverReconfigGad, 131, 106, 16, 15, BoolGadget, GAD_REPEAT, kArrowUp, kArrowUpHeld,
                          nullptr, 0, nullptr, 389, &DriverListUp};
-GadgetType DriverArrowDown{&DriverArrowUp, 130, 153, 21, 20, BoolGadget, GAD_REPEAT, kArrowDown, kArrowDownHeld,
+GadgetType DriverArrowDown{&DriverArrowUp, 131, 158, 16, 15, BoolGadget, GAD_REPEAT, kArrowDown, kArrowDownHeld,
                            nullptr, 0, nullptr, 389, &DriverListDown};
-GadgetType DriverPropGad{&DriverArrowDown, 131, 126, 19, 27, PropGadget, 0, {}, {},
+GadgetType DriverPropGad{&DriverArrowDown, 131, 121, 16, 37, PropGadget, 0, {}, {},
                          nullptr, 0, &DriverPropInfo, 389, &MoveDriverList};
 GadgetType DriverListGad{&DriverPropGad, 30, 107, 100, 65, SelectGadget, 0, {}, {},
                          nullptr, 0, &DriverListInfo, 389, &DriverSelect};
