@@ -1,0 +1,121 @@
+// SEQDECK started with /c in a program directory of its own (the FM, a UART
+// and the serial driver, English and Danish), driven by a script: the
+// configuration requester at start-up, the FM driver's own requester behind
+// Reconfigure, and what Save and Cancel leave on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host/png_io.h"
+#include "support/run_seqdeck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string out;
+  for (const char* line : lines) out += std::string(line) + "\r\n";
+  return out;
+}
+
+const std::string kCfg = Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl",
+                                "[AUTOSHUFFLE]", "on,5", "[SONG SHOW]", "stdm", "[SONG LIBRARY]", "songs000"});
+
+// Screen positions: the requester's inner origin is (101, 66); the FM
+// driver's requester opens at (242, 60), its inner origin (254, 96).
+constexpr int kReqX = 89, kReqY = 30, kReqWide = 460, kReqHigh = 292;
+constexpr const char* kClickReconfigure = "click 181 248\n";
+constexpr const char* kClickSave = "click 411 293\n";
+constexpr const char* kClickCancel = "click 227 293\n";
+constexpr const char* kClickFmPort260 = "click 294 163\n";
+constexpr const char* kClickFmOk = "click 319 227\n";
+
+class ConfigProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = SEQDECK_PROGRAM_DIR;
+    for (const char* file : {"seqdeck", "english.txl", "dansk.txl", "midi_fmx.drv", "midi_ipx.drv", "midi_com.drv"}) {
+      if (!fs::exists(program_ / file)) GTEST_SKIP() << file << " is not built in " << SEQDECK_PROGRAM_DIR;
+    }
+    std::string pattern = (fs::temp_directory_path() / "cfXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    for (const char* file : {"english.txl", "dansk.txl", "midi_fmx.drv", "midi_ipx.drv", "midi_com.drv"})
+      fs::copy_file(program_ / file, dir_ / file);
+    fs::create_directory(dir_ / "songs000");
+    std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary) << kCfg;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  // Runs /c with the script; true when it ended normally.
+  bool Run(const std::string& script) {
+    std::ofstream(dir_ / "script.txt") << script << "wait 500\nquit\n";
+    const auto run = test_support::RunSeqdeckIn(dir_, "--headless --clock=sim --script=" +
+                                                          (dir_ / "script.txt").string() + " /c");
+    return run.exit_code == 0;
+  }
+  std::string Shot(const std::string& name) const { return "shot " + (dir_ / (name + ".png")).string() + "\n"; }
+
+  // The requester's rectangle of a shot against its reviewed image (the
+  // whole shot is written instead with SEQDECK_UPDATE_SHOTS set); the
+  // desktop around it is not this test's.
+  void CompareShot(const std::string& name) {
+    const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + ".png";
+    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
+      fs::copy_file(dir_ / (name + ".png"), expected, fs::copy_options::overwrite_existing);
+      return;
+    }
+    const host::PngImage want = host::ReadPngRgb(expected);
+    const host::PngImage got = host::ReadPngRgb((dir_ / (name + ".png")).string());
+    ASSERT_EQ(want.error, "") << expected;
+    ASSERT_EQ(got.error, "") << name;
+    ASSERT_EQ(want.rgb.size(), got.rgb.size());
+    int differing = 0;
+    for (int y = kReqY; y < kReqY + kReqHigh; ++y)
+      for (int x = kReqX; x < kReqX + kReqWide; ++x)
+        for (int c = 0; c < 3; ++c) {
+          const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3 + c;
+          if (want.rgb[i] != got.rgb[i]) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << name << " differs from " << expected;
+  }
+
+  fs::path program_;
+  fs::path dir_;
+};
+
+TEST_F(ConfigProgramTest, AtStartUpReconfigureAndSaveStoreTheDriversPort) {
+  ASSERT_TRUE(Run(std::string("wait 500\n") + Shot("config_start") + kClickReconfigure + "wait 200\n" + Shot("config_start_fm_settings") +
+                  kClickFmPort260 + "wait 100\n" + kClickFmOk + "wait 100\n" + kClickSave + "wait 300\n"));
+  CompareShot("config_start");
+  CompareShot("config_start_fm_settings");
+  EXPECT_EQ(ReadFile(dir_ / "midi_fmx.cfg"), Lines({"[PORT]", "608"}));
+  // Save wrote the settings; the library is kept as the directory it ended in.
+  const std::string cfg = ReadFile(dir_ / "seqdeck.cfg");
+  EXPECT_EQ(cfg.substr(0, Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}).size()),
+            Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}));
+}
+
+TEST_F(ConfigProgramTest, CancelKeepsWhatTheDriversRequesterChanged) {
+  ASSERT_TRUE(Run(std::string("wait 500\n") + kClickReconfigure + "wait 200\n" + kClickFmPort260 + "wait 100\n" +
+                  kClickFmOk + "wait 100\n" + kClickCancel + "wait 300\n"));
+  EXPECT_EQ(ReadFile(dir_ / "midi_fmx.cfg"), Lines({"[PORT]", "608"}));
+}
+
+}  // namespace
