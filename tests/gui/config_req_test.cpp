@@ -174,6 +174,16 @@ TEST_F(ConfigReqTest, OpensWithTheConfiguredDriverMarkedAndItsPortClosed) {
   CompareScreen("config_req_fm");
 }
 
+TEST_F(ConfigReqTest, WithoutMemoryItStaysClosedAndTheMemoryMessageFollows) {
+  void* rest = machine_->heap().Allocate(machine_->heap().TotalFree());
+  ASSERT_NE(rest, nullptr);
+  app::ConfigReq();
+  machine_->heap().Free(rest);
+  EXPECT_EQ(DeskTop.FirstRequester, nullptr);
+  EXPECT_TRUE(song::SMF_MemError);
+  EXPECT_FALSE(app::ConfigSessionOpen());
+}
+
 TEST_F(ConfigReqTest, ALateDriverIsScrolledIntoTheList) {
   ASSERT_EQ(kListed[8], "midi_wvc");
   shell::CfgData.Driver = "midi_wvc";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs.h"
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gadget_fixture.h"
@@ -230,6 +231,42 @@ TEST_F(CardPresentTest, APortAndLineWhereTheCardSitsPassTheirTests) {
       EXPECT_EQ(Status(card.port_radio), 0);
       EXPECT_EQ(Status(card.irq_radio), 0);
       EXPECT_EQ(Status(2), card.port_radio == 2 ? 0 : 1);  // the default port's radio let go
+      Close();
+    }
+  }
+}
+
+// On the default machine the card sits at 330h: a port radio elsewhere fails
+// its test, and the driver's port message goes to the message requester over
+// the settings requester with the driver's accept and revert buttons, under
+// the host's title record given the message's title. Until the answer the
+// port in force stays.
+TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
+  for (const char* driver : {"midi_ipx", "midi_pgb", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"}) {
+    SCOPED_TRACE(driver);
+    for (const SettingsCase& c : kDrivers) {
+      if (std::string(c.driver) != driver) continue;
+      Open(c);
+      const int asked = app::LastInfoReq.Count;
+      ClickRadio(0);  // 300h
+      ASSERT_EQ(app::LastInfoReq.Count, asked + 1);
+      // The port message: heading 328, body 329 and 330, accept (334) and
+      // revert (335) buttons.
+      const app::InfoReqCall& asked_with = app::LastInfoReq;
+      ASSERT_NE(asked_with.Heading, nullptr);
+      ASSERT_NE(asked_with.Body, nullptr);
+      ASSERT_NE(asked_with.Body->Next, nullptr);
+      EXPECT_EQ(asked_with.Heading->Text, 328);
+      EXPECT_EQ(asked_with.Body->Text, 329);
+      EXPECT_EQ(asked_with.Body->Next->Text, 330);
+      ASSERT_NE(asked_with.First, nullptr);
+      ASSERT_NE(asked_with.Second, nullptr);
+      EXPECT_EQ(asked_with.First->Text->Text, 334);
+      EXPECT_EQ(asked_with.Second->Text->Text, 335);
+      EXPECT_EQ(asked_with.Title, &drivers::DriverErrorTitle);
+      EXPECT_EQ(drivers::DriverErrorTitle.Text, 123);
+      EXPECT_EQ(Setting(0), 0x330);
+      EXPECT_EQ(DeskTop.FirstRequester, request_);
       Close();
     }
   }
