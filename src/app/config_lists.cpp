@@ -3,8 +3,8 @@
 namespace app {
 
 // Scrolling belongs to the select-list kind; without it the list stays put.
-void SelListUp(GadgetType* /*list*/, gui::WindowType* /*window*/) {}
-void SelListDown(GadgetType* /*list*/, gui::WindowType* /*window*/) {}
-void MoveSelList(GadgetType* /*list*/, gui::WindowType* /*window*/) {}
+void SelListUp(GadgetType* /*list*/) {}
+void SelListDown(GadgetType* /*list*/) {}
+void MoveSelList(GadgetType* /*list*/) {}
 
 }  // namespace app

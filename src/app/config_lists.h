@@ -14,10 +14,6 @@
 #include "drivers/abi/qtdr_gui.h"
 #include "shell/select_list.h"
 
-namespace gui {
-struct WindowType;
-}
-
 namespace app {
 
 using LineProcType = void (*)(int x, int y, GadgetType* gadget, shell::Select_List* entry);
@@ -63,10 +59,14 @@ struct MultiInfoType {
   LineProcType LineProc = nullptr;
 };
 
+// The line procedures: a list entry's name, a chooser entry's name.
+constexpr LineProcType kListLine = nullptr;
+constexpr LineProcType kChooserLine = nullptr;
+
 // Scrolling a list by one line and following its slider (the list's
-// PropControl), in the list's window.
-void SelListUp(GadgetType* list, gui::WindowType* window);
-void SelListDown(GadgetType* list, gui::WindowType* window);
-void MoveSelList(GadgetType* list, gui::WindowType* window);
+// PropControl), wherever the list is open.
+void SelListUp(GadgetType* list);
+void SelListDown(GadgetType* list);
+void MoveSelList(GadgetType* list);
 
 }  // namespace app

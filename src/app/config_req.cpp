@@ -203,9 +203,9 @@ void LoadLanguageOrEnglish(const std::string& name) {
 }  // namespace
 
 SelInfoType DriverListInfo{0, 0, 0, 5, 13, 15, 10, 15, nullptr, &DriverPropGad, nullptr,
-                           kNoSelLine, nullptr, kNoSelLine, nullptr, nullptr};
-MultiInfoType CR_LanInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, nullptr};
-MultiInfoType CR_PalInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, nullptr};
+                           kNoSelLine, nullptr, kNoSelLine, nullptr, kListLine};
+MultiInfoType CR_LanInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, kChooserLine};
+MultiInfoType CR_PalInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, kChooserLine};
 
 GadgetType CR_Cancel_Gad{nullptr, 89, 214, 74, 27, BoolGadget, 0, kButton, kButtonHeld,
                          &CancelText, 0, nullptr, 181, &CloseConfig};
@@ -299,9 +299,9 @@ void DriverSelect() {
   gui::MakeNotBusy();
 }
 
-void DriverListUp() { SelListUp(&DriverListGad, ConfigWindow()); }
-void DriverListDown() { SelListDown(&DriverListGad, ConfigWindow()); }
-void MoveDriverList() { MoveSelList(&DriverListGad, ConfigWindow()); }
+void DriverListUp() { SelListUp(&DriverListGad); }
+void DriverListDown() { SelListDown(&DriverListGad); }
+void MoveDriverList() { MoveSelList(&DriverListGad); }
 
 void SelectPalette() { gui::SetPalette(static_cast<gui::PaletteType>(CR_PalInfo.Selected & shell::MaxPalette)); }
 
