@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "gui/gadget_kinds.h"
 #include "host/png_io.h"
 #include "support/run_seqdeck.h"
 
@@ -42,6 +43,16 @@ constexpr const char* kClickSave = "click 411 293\n";
 constexpr const char* kClickCancel = "click 227 293\n";
 constexpr const char* kClickFmPort260 = "click 294 163\n";
 constexpr const char* kClickFmOk = "click 319 227\n";
+// The driver list's lines start at (131, 173), 13 pixels each: FM Synth
+// Driver, Portcard IPX, Serial (Orna-xx), [None].
+constexpr const char* kClickSerialDriver = "click 180 205\n";
+// A click on a chooser's box leaves its list open, with the chosen entry
+// over the box; a second click chooses. Language: Dansk, English (chosen),
+// the list's top at y 102. Palette: eight, palette1 chosen, top at y 102.
+constexpr const char* kOpenLanguages = "click 240 121\nwait 100\n";
+constexpr const char* kChooseDansk = "click 240 108\nwait 300\n";
+constexpr const char* kOpenPalettes = "click 440 121\nwait 100\n";
+std::string ChoosePalette(int k) { return "click 440 " + std::to_string(102 + 13 * k + 6) + "\nwait 200\n"; }
 
 class ConfigProgramTest : public ::testing::Test {
  protected:
@@ -75,8 +86,11 @@ class ConfigProgramTest : public ::testing::Test {
   // The requester's rectangle of a shot against its reviewed image (the
   // whole shot is written instead with SEQDECK_UPDATE_SHOTS set); the
   // desktop around it is not this test's.
+  // Until the list and chooser kinds join the toolkit, the requester is
+  // drawn without its list and choosers and compared with that state's image.
   void CompareShot(const std::string& name) {
-    const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + ".png";
+    const bool lists = gui::GadgetKind(SelectGadget).Draw && gui::GadgetKind(MultiGadget).Draw;
+    const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + (lists ? "" : ".nolists") + ".png";
     if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
       fs::copy_file(dir_ / (name + ".png"), expected, fs::copy_options::overwrite_existing);
       return;
@@ -110,6 +124,47 @@ TEST_F(ConfigProgramTest, AtStartUpReconfigureAndSaveStoreTheDriversPort) {
   const std::string cfg = ReadFile(dir_ / "seqdeck.cfg");
   EXPECT_EQ(cfg.substr(0, Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}).size()),
             Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}));
+}
+
+// The list and chooser kinds join the toolkit on their own; these scripts
+// need them.
+class ConfigChoicesTest : public ConfigProgramTest {
+ protected:
+  void SetUp() override {
+    if (!gui::GadgetKind(SelectGadget).Draw || !gui::GadgetKind(MultiGadget).Draw)
+      GTEST_SKIP() << "the select-list and pop-up kinds are not in the toolkit yet";
+    ConfigProgramTest::SetUp();
+  }
+  std::string Cfg() const { return ReadFile(dir_ / "seqdeck.cfg"); }
+  std::string Head(const std::string& driver, int palette, const std::string& language) const {
+    return "[MIDI DRIVER]\r\n" + driver + "\r\n[PALETTE]\r\npalette" + std::to_string(palette) +
+           "\r\n[LANGUAGE]\r\n" + language + "\r\n";
+  }
+};
+
+TEST_F(ConfigChoicesTest, PaletteThenCancelBringsTheColoursBack) {
+  ASSERT_TRUE(Run(std::string("wait 500\n") + kOpenPalettes + Shot("config_palettes_open") + ChoosePalette(5) +
+                  Shot("config_palette5") + kClickCancel + "wait 300\n" + kOpenLanguages));
+  CompareShot("config_palettes_open");
+  CompareShot("config_palette5");
+  // Cancel after the start-up opening shows the information requester,
+  // which marks the settings for writing at the end: the stored palette.
+  EXPECT_EQ(Cfg().substr(0, Head("midi_fmx", 1, "english.txl").size()), Head("midi_fmx", 1, "english.txl"));
+}
+
+TEST_F(ConfigChoicesTest, PaletteAndLanguageSavedAsShown) {
+  ASSERT_TRUE(Run(std::string("wait 500\n") + kOpenPalettes + ChoosePalette(3) + kOpenLanguages + kChooseDansk +
+                  Shot("config_palette3_dansk") + kClickSave + "wait 300\n"));
+  CompareShot("config_palette3_dansk");
+  EXPECT_EQ(Cfg().substr(0, Head("midi_fmx", 3, "dansk.txl").size()), Head("midi_fmx", 3, "dansk.txl"));
+}
+
+TEST_F(ConfigChoicesTest, DriverAndLanguageSavedAsShown) {
+  ASSERT_TRUE(Run(std::string("wait 500\n") + kClickSerialDriver + "wait 300\n" + Shot("config_serial_chosen") +
+                  kOpenLanguages + kChooseDansk + Shot("config_serial_dansk") + kClickSave + "wait 300\n"));
+  CompareShot("config_serial_chosen");
+  CompareShot("config_serial_dansk");
+  EXPECT_EQ(Cfg().substr(0, Head("midi_com", 1, "dansk.txl").size()), Head("midi_com", 1, "dansk.txl"));
 }
 
 TEST_F(ConfigProgramTest, CancelKeepsWhatTheDriversRequesterChanged) {

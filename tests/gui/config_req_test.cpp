@@ -19,6 +19,7 @@
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gadget_fixture.h"
+#include "gui/gadget_kinds.h"
 #include "pc/temp_dir.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
@@ -148,6 +149,14 @@ class ConfigReqTest : public GadgetTest {
                   "[AUTOSHUFFLE]", "on,5", "[SONG SHOW]", "stdm", "[SONG LIBRARY]", "c:\\"});
   }
 
+  // The list and chooser kinds join the toolkit on their own; until they do,
+  // the requester is drawn without its list and choosers, and is compared
+  // with the image of that state.
+  void CompareRequester(const std::string& name) {
+    const bool lists = GadgetKind(SelectGadget).Draw && GadgetKind(MultiGadget).Draw;
+    CompareScreen(lists ? name : name + ".nolists");
+  }
+
   TempDir dir_;
 };
 
@@ -171,7 +180,7 @@ TEST_F(ConfigReqTest, OpensWithTheConfiguredDriverMarkedAndItsPortClosed) {
   EXPECT_EQ(app::CR_LanInfo.Selected, 1);  // Dansk, English
   EXPECT_EQ(app::CR_PalInfo.List, shell::PaletteList);
   EXPECT_EQ(app::CR_PalInfo.Selected, 1);
-  CompareScreen("config_req_fm");
+  CompareRequester("config_req_fm");
 }
 
 TEST_F(ConfigReqTest, WithoutMemoryItStaysClosedAndTheMemoryMessageFollows) {
@@ -210,7 +219,7 @@ TEST_F(ConfigReqTest, AChosenDriverIsLoadedNotOpenedAndItsPanelDrawn) {
   EXPECT_EQ(drivers::DriverName, "midi_com");
   EXPECT_EQ(DriverTimerSlots(), slots_closed);
   EXPECT_EQ(shell::CfgData.Driver, "midi_fmx");
-  CompareScreen("config_req_serial");
+  CompareRequester("config_req_serial");
 }
 
 TEST_F(ConfigReqTest, APaletteShowsAtOnceAndCancelRestoresTheStoredOne) {
@@ -244,7 +253,7 @@ TEST_F(ConfigReqTest, PaletteAndLanguageSavedAsTheScreenShowsThem) {
   EXPECT_EQ(app::CR_PalInfo.Selected, 3);
   EXPECT_EQ(app::CR_LanInfo.Selected, 0);
   EXPECT_TRUE(ShowsPalette(3));
-  CompareScreen("config_req_dansk");
+  CompareRequester("config_req_dansk");
 
   ClickButton(app::CR_Save_Gad);
   EXPECT_EQ(DeskTop.FirstRequester, nullptr);
@@ -319,7 +328,7 @@ TEST_F(ConfigReqTest, ReconfigureOpensTheDriversRequesterAndCancelKeepsItsSettin
   EXPECT_EQ(settings->Window->Y, caps->Y);
   EXPECT_EQ(settings->OK_Reply, nullptr);
   EXPECT_EQ(settings->Can_Reply, nullptr);
-  CompareScreen("config_req_fm_settings");
+  CompareRequester("config_req_fm_settings");
   // The second port radio (240h), then the driver's OK.
   const GadgetType* radio = caps->Res_Gadgets->NextGadget;
   Click(settings->Window->UpperLeftX + radio->X + 8, settings->Window->UpperLeftY + radio->Y + 7);
