@@ -9,7 +9,10 @@
 #include "app/config_req.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -387,6 +390,44 @@ TEST_F(ConfigReqTest, ALanguageChangeKeepsTheStartUpOpening) {
   EXPECT_TRUE(shell::DoWriteCfg);
   // Cancel brought the stored language back.
   EXPECT_EQ(shell::LanguageFile, "english.txl");
+}
+
+// Twenty-two languages, the last one loaded: its chooser opens over the
+// requester with the whole list on screen, and a press outside closes it
+// leaving the screen as it was, byte for byte.
+TEST_F(ConfigReqTest, ALongLanguageListStaysOnScreenAndLeavesNoTrace) {
+  if (!GadgetKind(MultiGadget).Draw) GTEST_SKIP() << "the pop-up kind is not in the toolkit yet";
+  std::ifstream in(dir_.path() / "english.txl", std::ios::binary);
+  const std::string english((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (int k = 0; k < 20; ++k) {
+    // The display name sits at byte 5, ended by a zero.
+    std::string copy = english;
+    const std::string name = "Zlang " + std::to_string(10 + k);
+    std::fill(copy.begin() + 5, copy.begin() + 36, '\0');
+    std::copy(name.begin(), name.end(), copy.begin() + 5);
+    std::ofstream(dir_.path() / ("zlang" + std::to_string(10 + k) + ".txl"), std::ios::binary) << copy;
+  }
+  shell::ReadLanguageDir();
+  ASSERT_EQ(shell::LanguageNum, 22);
+  ASSERT_EQ(shell::ReadLanguage("zlang29.txl"), shell::Ok);
+  ASSERT_EQ(shell::LanguageSel, 21);
+  app::ConfigReq();
+  ASSERT_EQ(app::CR_LanInfo.Selected, 21);
+  const Snapshot before = Snap();
+  const int x = kInnerX + app::CR_LanGad.X + 40;
+  const int y = kInnerY + app::CR_LanGad.Y + 7;
+  Click(x, y);
+  std::set<int> rows;
+  for (const auto& [px, py] : Changed(before, Snap())) rows.insert(py);
+  ASSERT_FALSE(rows.empty());
+  // Every entry's line is on screen: the list and its frame, 22 lines of 13.
+  EXPECT_GE(*rows.rbegin() - *rows.begin() + 1, 22 * 13);
+  EXPECT_GE(*rows.begin(), 0);
+  EXPECT_LT(*rows.rbegin(), ScreenHigh);
+  Click(600, 10);
+  EXPECT_TRUE(Changed(before, Snap()).empty());
+  EXPECT_EQ(app::CR_LanInfo.Selected, 21);
+  EXPECT_EQ(shell::LanguageFile, "zlang29.txl");
 }
 
 }  // namespace
