@@ -237,10 +237,55 @@ TEST_F(CardPresentTest, APortAndLineWhereTheCardSitsPassTheirTests) {
 }
 
 // On the default machine the card sits at 330h: a port radio elsewhere fails
-// its test, and the driver's port message goes to the message requester over
-// the settings requester with the driver's accept and revert buttons, under
-// the host's title record given the message's title. Until the answer the
-// port in force stays.
+// its test, and the driver's port message (heading 328, body 329 and 330)
+// goes to the message requester over the settings requester with the
+// driver's accept (334) and revert (335) buttons, under the host's title
+// record given the message's title. Until the answer the port in force
+// stays.
+#if __has_include("app/messages.h")
+// The message requester draws it: revert closes only the message and
+// chooses 330h again; accept takes 300h.
+TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
+  auto button = [](RequesterType* message, std::uint16_t text) -> GadgetType* {
+    for (GadgetType* g = message->Window->FirstGadget; g; g = g->NextGadget)
+      if (g->Text && g->Text->Text == text) return g;
+    return nullptr;
+  };
+  auto click = [this](RequesterType* r, const GadgetType* g) {
+    Click(r->Window->UpperLeftX + g->X + g->Wide / 2, r->Window->UpperLeftY + g->Y + g->Heigh / 2);
+  };
+  for (const char* driver : {"midi_ipx", "midi_pgb", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"}) {
+    SCOPED_TRACE(driver);
+    for (const SettingsCase& c : kDrivers) {
+      if (std::string(c.driver) != driver) continue;
+      Open(c);
+      ClickRadio(0);  // 300h
+      RequesterType* message = DeskTop.FirstRequester;
+      ASSERT_NE(message, request_);
+      ASSERT_EQ(message->Prev, request_);
+      EXPECT_EQ(drivers::DriverErrorTitle.Text, 123);
+      EXPECT_EQ(Setting(0), 0x330);
+      ASSERT_NE(button(message, 334), nullptr);
+      ASSERT_NE(button(message, 335), nullptr);
+      if (c.driver == std::string("midi_ipx")) CompareScreen("settings_uart_port_error");
+      click(message, button(message, 335));
+      EXPECT_EQ(DeskTop.FirstRequester, request_);
+      EXPECT_EQ(Status(0), 1);
+      EXPECT_EQ(Status(2), 0);
+      EXPECT_EQ(Setting(0), 0x330);
+      ClickRadio(0);
+      message = DeskTop.FirstRequester;
+      ASSERT_NE(message, request_);
+      click(message, button(message, 334));
+      EXPECT_EQ(DeskTop.FirstRequester, request_);
+      EXPECT_EQ(Status(0), 0);
+      EXPECT_EQ(Setting(0), 0x300);
+      Close();
+    }
+  }
+}
+#else
+// Until the message requester is in, what it is asked to show.
 TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
   for (const char* driver : {"midi_ipx", "midi_pgb", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"}) {
     SCOPED_TRACE(driver);
@@ -250,8 +295,6 @@ TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
       const int asked = app::LastInfoReq.Count;
       ClickRadio(0);  // 300h
       ASSERT_EQ(app::LastInfoReq.Count, asked + 1);
-      // The port message: heading 328, body 329 and 330, accept (334) and
-      // revert (335) buttons.
       const app::InfoReqCall& asked_with = app::LastInfoReq;
       ASSERT_NE(asked_with.Heading, nullptr);
       ASSERT_NE(asked_with.Body, nullptr);
@@ -271,6 +314,7 @@ TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
     }
   }
 }
+#endif
 
 TEST_F(DriverSettingsTest, WithoutASettingsTitleTheConfigureButtonOpensNothing) {
   ASSERT_EQ(drivers::OpenDriver("none"), DRVERR_OK);
