@@ -358,6 +358,10 @@ TEST_F(ConfigReqTest, OpenedAtStartUpSaveAndCancelShowTheInformation) {
                         {false, &app::CR_Cancel_Gad, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.at_start_up ? "start-up " : "desktop ") + (c.button == &app::CR_Save_Gad ? "Save" : "Cancel"));
+#if __has_include("app/messages.h")
+    if (app::InfoReqShown()) app::CloseInfoReq();
+#endif
+    while (DeskTop.FirstRequester) CloseRequester();
     shell::DoWriteCfg = false;
     if (c.at_start_up) {
       // As the spine does: With_Info only around the first requester.
@@ -372,6 +376,9 @@ TEST_F(ConfigReqTest, OpenedAtStartUpSaveAndCancelShowTheInformation) {
     EXPECT_EQ(app::ConfigOpenedAtStartUp(), c.at_start_up);
     ClickButton(*c.button);
     EXPECT_EQ(shell::DoWriteCfg, c.informs);
+#if __has_include("app/messages.h")
+    EXPECT_EQ(app::InfoReqShown(), c.informs);
+#endif
     EXPECT_FALSE(app::ConfigOpenedAtStartUp());
   }
 }
