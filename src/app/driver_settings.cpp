@@ -15,8 +15,13 @@ void OpenReconfigureReq() {
                      caps->Res_GFXLayer, 1, nullptr, nullptr);
 }
 
+// A driver's message stands over its settings requester, which may stand
+// over the configuration requester: the deepest stack there is. Its buttons
+// close it first, so it may take the room kept for the memory message.
 void OpenDriverError(const ErrorType* error, TextType* title) {
+  gui::MessageTakesReserve = true;
   OpenInfoReq(error->Page1, error->Page2, error->Gad1, error->Gad2, title);
+  gui::MessageTakesReserve = false;
 }
 
 }  // namespace app

@@ -167,6 +167,23 @@ TEST_F(ConfigChoicesTest, DriverAndLanguageSavedAsShown) {
   EXPECT_EQ(Cfg().substr(0, Head("midi_com", 1, "dansk.txl").size()), Head("midi_com", 1, "dansk.txl"));
 }
 
+#if __has_include("gui/keyboard.h") && __has_include("app/messages.h")
+// midi_ipx's requester opens at (159, 50), inner origin (171, 86): the 300h
+// radio, then its OK. The card sits at 330h, so 300h fails its test and the
+// port message asks over the requester; Esc is its cancel reply, the first
+// button, which keeps the new port.
+TEST_F(ConfigProgramTest, EscOnThePortMessageKeepsTheNewPort) {
+  std::string cfg = kCfg;
+  cfg.replace(cfg.find("midi_fmx"), 8, "midi_ipx");
+  std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary) << cfg;
+  ASSERT_TRUE(Run(std::string("wait 500\n") + kClickReconfigure + "wait 200\nclick 211 123\nwait 300\n" +
+                  Shot("config_ipx_port_message") + "key Esc\nwait 300\nclick 319 272\nwait 200\n" + kClickSave +
+                  "wait 300\n"));
+  CompareShot("config_ipx_port_message");
+  EXPECT_EQ(ReadFile(dir_ / "midi_ipx.cfg"), Lines({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}));
+}
+#endif
+
 TEST_F(ConfigProgramTest, CancelKeepsWhatTheDriversRequesterChanged) {
   ASSERT_TRUE(Run(std::string("wait 500\n") + kClickReconfigure + "wait 200\n" + kClickFmPort260 + "wait 100\n" +
                   kClickFmOk + "wait 100\n" + kClickCancel + "wait 300\n"));

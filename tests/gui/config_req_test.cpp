@@ -343,6 +343,22 @@ TEST_F(ConfigReqTest, ReconfigureOpensTheDriversRequesterAndCancelKeepsItsSettin
   EXPECT_EQ(ReadHostFile("midi_fmx.cfg"), Lines({"[PORT]", "576"}));
 }
 
+// Every driver's requester fits on the save-under stack over this one, with
+// the room for the memory message still kept.
+TEST_F(ConfigReqTest, EveryDriversRequesterOpensOverIt) {
+  app::ConfigReq();
+  RequesterType* config = DeskTop.FirstRequester;
+  for (const char* driver : kDrivers) {
+    SCOPED_TRACE(driver);
+    ChooseDriver(driver);
+    ClickButton(app::DriverReconfigGad);
+    ASSERT_NE(DeskTop.FirstRequester, config);
+    EXPECT_FALSE(song::SMF_MemError);
+    EXPECT_GE(kPlaneBytes - SaveBackOfs, kMemErrorSaveBytes);
+    CloseRequester();
+  }
+}
+
 // Opened at start-up (/c), Save and Cancel both end in the information
 // requester, which is what marks the settings for writing at exit; opened
 // from the desktop they do not.
