@@ -1,9 +1,9 @@
 #include "app/main_desktop.h"
 
 #include "app/config_req.h"
-#include "gui/layers.h"
 #include "gui/congraph.h"
 #include "gui/gfx.h"
+#include "gui/layers.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
