@@ -48,15 +48,15 @@ constexpr RenderType kArrowDownHeld{gui::GFX_Arrows, 2, 15, 6};
 constexpr RenderType kChooserArrow{gui::GFX_SideArw, 0, 0, 8};
 constexpr RenderType kChooserArrowHeld{gui::GFX_SideArw, 2, 0, 8};
 
-TextType CR_Title{nullptr, 0, 0, 5, Center, 3, 136};
-TextType LanHeading{nullptr, 0, 0, 0, Center, 1, 157};
-TextType PalHeading{nullptr, 0, 0, 0, Center, 1, 156};
-TextType DrvHeading{nullptr, 0, 0, 0, Center, 1, 158};
-TextType SaveTextFront{nullptr, 37, 6, 15, Center, 5, 148};
-TextType SaveText{&SaveTextFront, 38, 7, 5, Center, 5, 148};
-TextType CancelTextFront{nullptr, 37, 6, 15, Center, 5, 154};
-TextType CancelText{&CancelTextFront, 38, 7, 5, Center, 5, 154};
-TextType ReconfigText{nullptr, 0, 0, 0, Center, 1, 144};
+TextType CR_Title{nullptr, 0, 0, 5, ALIGN_CENTER, 3, 136};
+TextType LanHeading{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 157};
+TextType PalHeading{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 156};
+TextType DrvHeading{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 158};
+TextType SaveTextFront{nullptr, 37, 6, 15, ALIGN_CENTER, 5, 148};
+TextType SaveText{&SaveTextFront, 38, 7, 5, ALIGN_CENTER, 5, 148};
+TextType CancelTextFront{nullptr, 37, 6, 15, ALIGN_CENTER, 5, 154};
+TextType CancelText{&CancelTextFront, 38, 7, 5, ALIGN_CENTER, 5, 154};
+TextType ReconfigText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 144};
 
 FillBoxType BackBox{10, 8, 416, 200, kPanelBack};
 Col3RectType BackFrame{10, 8, 416, 200, 1, 10, 15};
@@ -67,14 +67,14 @@ GFX_Type FlagPicture{gui::GFX_Config, 30, 24, 64, 60, 0, 0, 42};
 GFX_Type PalettePicture{gui::GFX_Config, 233, 35, 64, 36, 8, 0, 42};
 GFX_Type ConnectionPicture{gui::GFX_Config, 295, 105, 112, 64, 16, 0, 42};
 
-GFXLayerType LayerConnection{nullptr, GFX, &ConnectionPicture};
-GFXLayerType LayerPalette{&LayerConnection, GFX, &PalettePicture};
-GFXLayerType LayerFlag{&LayerPalette, GFX, &FlagPicture};
-GFXLayerType LayerDrvGroup{&LayerFlag, Group, &DrvGroup};
-GFXLayerType LayerPalGroup{&LayerDrvGroup, Group, &PalGroup};
-GFXLayerType LayerLanGroup{&LayerPalGroup, Group, &LanGroup};
-GFXLayerType LayerFrame{&LayerLanGroup, Col3Rect, &BackFrame};
-GFXLayerType LayerBack{&LayerFrame, FillBox, &BackBox};
+GFXLayerType LayerConnection{nullptr, LAYER_GFX, &ConnectionPicture};
+GFXLayerType LayerPalette{&LayerConnection, LAYER_GFX, &PalettePicture};
+GFXLayerType LayerFlag{&LayerPalette, LAYER_GFX, &FlagPicture};
+GFXLayerType LayerDrvGroup{&LayerFlag, LAYER_GROUP, &DrvGroup};
+GFXLayerType LayerPalGroup{&LayerDrvGroup, LAYER_GROUP, &PalGroup};
+GFXLayerType LayerLanGroup{&LayerPalGroup, LAYER_GROUP, &LanGroup};
+GFXLayerType LayerFrame{&LayerLanGroup, LAYER_COL3RECT, &BackFrame};
+GFXLayerType LayerBack{&LayerFrame, LAYER_FILLBOX, &BackBox};
 
 gui::PropInfoType DriverPropInfo{gui::PROP_VERT, 0, 65535, 65535, 8, 7, 4, 3, 0, 0, 0, 0};
 
@@ -202,31 +202,34 @@ void LoadLanguageOrEnglish(const std::string& name) {
 
 }  // namespace
 
+// One record a line or two, fields in declaration order.
+// clang-format off
 SelInfoType DriverListInfo{0, 0, 0, 5, 13, 15, 10, 15, nullptr, &DriverPropGad, nullptr,
                            kNoSelLine, nullptr, kNoSelLine, nullptr, kListLine};
 MultiInfoType CR_LanInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, kChooserLine};
 MultiInfoType CR_PalInfo{0, 0, 0, 0, kNoNewSelect, 15, 11, 10, nullptr, 0, 0, 0, 0, 16, 18, kChooserLine};
 
-GadgetType CR_Cancel_Gad{nullptr, 89, 214, 74, 27, BoolGadget, 0, kButton, kButtonHeld,
+GadgetType CR_Cancel_Gad{nullptr, 89, 214, 74, 27, GADGET_BOOL, 0, kButton, kButtonHeld,
                          &CancelText, 0, nullptr, 181, &CloseConfig};
-GadgetType CR_Save_Gad{&CR_Cancel_Gad, 273, 214, 74, 27, BoolGadget, 0, kDefaultButton, kDefaultButtonHeld,
+GadgetType CR_Save_Gad{&CR_Cancel_Gad, 273, 214, 74, 27, GADGET_BOOL, 0, kDefaultButton, kDefaultButtonHeld,
                        &SaveText, 0, nullptr, 180, &SaveConfig};
-GadgetType CR_PalGad{&CR_Save_Gad, 303, 48, 100, 15, MultiGadget, 0, kChooserArrow, kChooserArrowHeld,
+GadgetType CR_PalGad{&CR_Save_Gad, 303, 48, 100, 15, GADGET_MULTI, 0, kChooserArrow, kChooserArrowHeld,
                      nullptr, 0, &CR_PalInfo, 179, &SelectPalette};
-GadgetType CR_LanGad{&CR_PalGad, 100, 48, 100, 15, MultiGadget, 0, kChooserArrow, kChooserArrowHeld,
+GadgetType CR_LanGad{&CR_PalGad, 100, 48, 100, 15, GADGET_MULTI, 0, kChooserArrow, kChooserArrowHeld,
                      nullptr, 0, &CR_LanInfo, 178, &SelectLanguage};
-GadgetType DriverReconfigGad{&CR_LanGad, 30, 173, 100, 19, BoolGadget, GAD_TEXT, {}, {},
+GadgetType DriverReconfigGad{&CR_LanGad, 30, 173, 100, 19, GADGET_BOOL, GAD_TEXT, {}, {},
                              &ReconfigText, 0, nullptr, 390, &OpenReconfigureReq};
 // The arrow faces are 16 x 15: the arrows and the slider between them make
 // one column beside the list, as high as its frame.
-GadgetType DriverArrowUp{&DriverReconfigGad, 131, 106, 16, 15, BoolGadget, GAD_REPEAT, kArrowUp, kArrowUpHeld,
+GadgetType DriverArrowUp{&DriverReconfigGad, 131, 106, 16, 15, GADGET_BOOL, GAD_REPEAT, kArrowUp, kArrowUpHeld,
                          nullptr, 0, nullptr, 389, &DriverListUp};
-GadgetType DriverArrowDown{&DriverArrowUp, 131, 158, 16, 15, BoolGadget, GAD_REPEAT, kArrowDown, kArrowDownHeld,
+GadgetType DriverArrowDown{&DriverArrowUp, 131, 158, 16, 15, GADGET_BOOL, GAD_REPEAT, kArrowDown, kArrowDownHeld,
                            nullptr, 0, nullptr, 389, &DriverListDown};
-GadgetType DriverPropGad{&DriverArrowDown, 131, 121, 16, 37, PropGadget, 0, {}, {},
+GadgetType DriverPropGad{&DriverArrowDown, 131, 121, 16, 37, GADGET_PROP, 0, {}, {},
                          nullptr, 0, &DriverPropInfo, 389, &MoveDriverList};
-GadgetType DriverListGad{&DriverPropGad, 30, 107, 100, 65, SelectGadget, 0, {}, {},
+GadgetType DriverListGad{&DriverPropGad, 30, 107, 100, 65, GADGET_SELECT, 0, {}, {},
                          nullptr, 0, &DriverListInfo, 389, &DriverSelect};
+// clang-format on
 
 void InitConfigRadio() {
   BindChoosers();

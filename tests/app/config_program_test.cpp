@@ -77,8 +77,8 @@ class ConfigProgramTest : public ::testing::Test {
   // Runs /c with the script; true when it ended normally.
   bool Run(const std::string& script) {
     std::ofstream(dir_ / "script.txt") << script << "wait 500\nquit\n";
-    const auto run = test_support::RunSeqdeckIn(dir_, "--headless --clock=sim --script=" +
-                                                          (dir_ / "script.txt").string() + " /c");
+    const auto run =
+        test_support::RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + (dir_ / "script.txt").string() + " /c");
     return run.exit_code == 0;
   }
   std::string Shot(const std::string& name) const { return "shot " + (dir_ / (name + ".png")).string() + "\n"; }
@@ -89,7 +89,7 @@ class ConfigProgramTest : public ::testing::Test {
   // Until the list and chooser kinds join the toolkit, the requester is
   // drawn without its list and choosers and compared with that state's image.
   void CompareShot(const std::string& name) {
-    const bool lists = gui::GadgetKind(SelectGadget).Draw && gui::GadgetKind(MultiGadget).Draw;
+    const bool lists = gui::GadgetKind(GADGET_SELECT).Draw && gui::GadgetKind(GADGET_MULTI).Draw;
     const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + (lists ? "" : ".nolists") + ".png";
     if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
       fs::copy_file(dir_ / (name + ".png"), expected, fs::copy_options::overwrite_existing);
@@ -115,15 +115,17 @@ class ConfigProgramTest : public ::testing::Test {
 };
 
 TEST_F(ConfigProgramTest, AtStartUpReconfigureAndSaveStoreTheDriversPort) {
-  ASSERT_TRUE(Run(std::string("wait 500\n") + Shot("config_start") + kClickReconfigure + "wait 200\n" + Shot("config_start_fm_settings") +
-                  kClickFmPort260 + "wait 100\n" + kClickFmOk + "wait 100\n" + kClickSave + "wait 300\n"));
+  ASSERT_TRUE(Run(std::string("wait 500\n") + Shot("config_start") + kClickReconfigure + "wait 200\n" +
+                  Shot("config_start_fm_settings") + kClickFmPort260 + "wait 100\n" + kClickFmOk + "wait 100\n" +
+                  kClickSave + "wait 300\n"));
   CompareShot("config_start");
   CompareShot("config_start_fm_settings");
   EXPECT_EQ(ReadFile(dir_ / "midi_fmx.cfg"), Lines({"[PORT]", "608"}));
   // Save wrote the settings; the library is kept as the directory it ended in.
   const std::string cfg = ReadFile(dir_ / "seqdeck.cfg");
-  EXPECT_EQ(cfg.substr(0, Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}).size()),
-            Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}));
+  EXPECT_EQ(
+      cfg.substr(0, Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}).size()),
+      Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}));
 }
 
 // The list and chooser kinds join the toolkit on their own; these scripts
@@ -131,14 +133,14 @@ TEST_F(ConfigProgramTest, AtStartUpReconfigureAndSaveStoreTheDriversPort) {
 class ConfigChoicesTest : public ConfigProgramTest {
  protected:
   void SetUp() override {
-    if (!gui::GadgetKind(SelectGadget).Draw || !gui::GadgetKind(MultiGadget).Draw)
+    if (!gui::GadgetKind(GADGET_SELECT).Draw || !gui::GadgetKind(GADGET_MULTI).Draw)
       GTEST_SKIP() << "the select-list and pop-up kinds are not in the toolkit yet";
     ConfigProgramTest::SetUp();
   }
   std::string Cfg() const { return ReadFile(dir_ / "seqdeck.cfg"); }
   std::string Head(const std::string& driver, int palette, const std::string& language) const {
-    return "[MIDI DRIVER]\r\n" + driver + "\r\n[PALETTE]\r\npalette" + std::to_string(palette) +
-           "\r\n[LANGUAGE]\r\n" + language + "\r\n";
+    return "[MIDI DRIVER]\r\n" + driver + "\r\n[PALETTE]\r\npalette" + std::to_string(palette) + "\r\n[LANGUAGE]\r\n" +
+           language + "\r\n";
   }
 };
 
@@ -180,7 +182,8 @@ TEST_F(ConfigProgramTest, EscOnThePortMessageKeepsTheNewPort) {
                   Shot("config_ipx_port_message") + "key Esc\nwait 300\nclick 319 272\nwait 200\n" + kClickSave +
                   "wait 300\n"));
   CompareShot("config_ipx_port_message");
-  EXPECT_EQ(ReadFile(dir_ / "midi_ipx.cfg"), Lines({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}));
+  EXPECT_EQ(ReadFile(dir_ / "midi_ipx.cfg"),
+            Lines({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}));
 }
 #endif
 

@@ -8,12 +8,13 @@
 // their actions run; the buttons are clicked.
 #include "app/config_req.h"
 
-#include <filesystem>
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ class ConfigReqTest : public GadgetTest {
     shell::OurDir = "D:";
     shell::ReadLanguageDir();
     ASSERT_EQ(shell::ReadLanguage("english.txl"), shell::Ok);
-    TextLookup = saved_lookup_;
+    ResetFontsState();  // the language table
     drivers::VqDrvAttach(*machine_, "D:");
     drivers::ReadDriverDir();
     shell::CfgData = shell::CFGRec{};
@@ -156,7 +157,7 @@ class ConfigReqTest : public GadgetTest {
   // the requester is drawn without its list and choosers, and is compared
   // with the image of that state.
   void CompareRequester(const std::string& name) {
-    const bool lists = GadgetKind(SelectGadget).Draw && GadgetKind(MultiGadget).Draw;
+    const bool lists = GadgetKind(GADGET_SELECT).Draw && GadgetKind(GADGET_MULTI).Draw;
     CompareScreen(lists ? name : name + ".nolists");
   }
 
@@ -373,7 +374,8 @@ TEST_F(ConfigReqTest, OpenedAtStartUpSaveAndCancelShowTheInformation) {
                         {false, &app::CR_Save_Gad, false},
                         {false, &app::CR_Cancel_Gad, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.at_start_up ? "start-up " : "desktop ") + (c.button == &app::CR_Save_Gad ? "Save" : "Cancel"));
+    SCOPED_TRACE(std::string(c.at_start_up ? "start-up " : "desktop ") +
+                 (c.button == &app::CR_Save_Gad ? "Save" : "Cancel"));
 #if __has_include("app/messages.h")
     if (app::InfoReqShown()) app::CloseInfoReq();
 #endif
@@ -419,7 +421,7 @@ TEST_F(ConfigReqTest, ALanguageChangeKeepsTheStartUpOpening) {
 // requester with the whole list on screen, and a press outside closes it
 // leaving the screen as it was, byte for byte.
 TEST_F(ConfigReqTest, ALongLanguageListStaysOnScreenAndLeavesNoTrace) {
-  if (!GadgetKind(MultiGadget).Draw) GTEST_SKIP() << "the pop-up kind is not in the toolkit yet";
+  if (!GadgetKind(GADGET_MULTI).Draw) GTEST_SKIP() << "the pop-up kind is not in the toolkit yet";
   std::ifstream in(dir_.path() / "english.txl", std::ios::binary);
   const std::string english((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (int k = 0; k < 20; ++k) {

@@ -4,8 +4,9 @@
 // port and interrupt tests run against the cards of the machine.
 #include "app/driver_settings.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ class DriverSettingsTest : public GadgetTest {
     machine_->drives().Mount('D', dir_.str());
     shell::OurDir = "D:";
     ASSERT_EQ(shell::ReadLanguage("english.txl"), shell::Ok);
-    TextLookup = saved_lookup_;
+    ResetFontsState();  // the language table
     drivers::VqDrvAttach(*machine_, "D:");
     app::InstallScreenHooks();
     SetDesktopHooks({});
