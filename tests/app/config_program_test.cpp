@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include "gui/gadget_kinds.h"
 #include "host/png_io.h"
 #include "support/run_seqdeck.h"
 
@@ -86,11 +85,8 @@ class ConfigProgramTest : public ::testing::Test {
   // The requester's rectangle of a shot against its reviewed image (the
   // whole shot is written instead with SEQDECK_UPDATE_SHOTS set); the
   // desktop around it is not this test's.
-  // Until the list and chooser kinds join the toolkit, the requester is
-  // drawn without its list and choosers and compared with that state's image.
   void CompareShot(const std::string& name) {
-    const bool lists = gui::GadgetKind(GADGET_SELECT).Draw && gui::GadgetKind(GADGET_MULTI).Draw;
-    const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + (lists ? "" : ".nolists") + ".png";
+    const std::string expected = std::string(APP_EXPECTED_DIR) + "/" + name + ".png";
     if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
       fs::copy_file(dir_ / (name + ".png"), expected, fs::copy_options::overwrite_existing);
       return;
@@ -128,15 +124,9 @@ TEST_F(ConfigProgramTest, AtStartUpReconfigureAndSaveStoreTheDriversPort) {
       Lines({"[MIDI DRIVER]", "midi_fmx", "[PALETTE]", "palette1", "[LANGUAGE]", "english.txl"}));
 }
 
-// The list and chooser kinds join the toolkit on their own; these scripts
-// need them.
+// Choices through the list and the choosers.
 class ConfigChoicesTest : public ConfigProgramTest {
  protected:
-  void SetUp() override {
-    if (!gui::GadgetKind(GADGET_SELECT).Draw || !gui::GadgetKind(GADGET_MULTI).Draw)
-      GTEST_SKIP() << "the select-list and pop-up kinds are not in the toolkit yet";
-    ConfigProgramTest::SetUp();
-  }
   std::string Cfg() const { return ReadFile(dir_ / "seqdeck.cfg"); }
   std::string Head(const std::string& driver, int palette, const std::string& language) const {
     return "[MIDI DRIVER]\r\n" + driver + "\r\n[PALETTE]\r\npalette" + std::to_string(palette) + "\r\n[LANGUAGE]\r\n" +

@@ -23,7 +23,6 @@
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
 #include "gadget_fixture.h"
-#include "gui/gadget_kinds.h"
 #include "pc/temp_dir.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
@@ -153,14 +152,6 @@ class ConfigReqTest : public GadgetTest {
                   "[AUTOSHUFFLE]", "on,5", "[SONG SHOW]", "stdm", "[SONG LIBRARY]", "c:\\"});
   }
 
-  // The list and chooser kinds join the toolkit on their own; until they do,
-  // the requester is drawn without its list and choosers, and is compared
-  // with the image of that state.
-  void CompareRequester(const std::string& name) {
-    const bool lists = GadgetKind(GADGET_SELECT).Draw && GadgetKind(GADGET_MULTI).Draw;
-    CompareScreen(lists ? name : name + ".nolists");
-  }
-
   TempDir dir_;
 };
 
@@ -184,7 +175,7 @@ TEST_F(ConfigReqTest, OpensWithTheConfiguredDriverMarkedAndItsPortClosed) {
   EXPECT_EQ(app::CR_LanInfo.Selected, 1);  // Dansk, English
   EXPECT_EQ(app::CR_PalInfo.List, shell::PaletteList);
   EXPECT_EQ(app::CR_PalInfo.Selected, 1);
-  CompareRequester("config_req_fm");
+  CompareScreen("config_req_fm");
 }
 
 TEST_F(ConfigReqTest, WithoutMemoryItStaysClosedAndTheMemoryMessageFollows) {
@@ -223,7 +214,7 @@ TEST_F(ConfigReqTest, AChosenDriverIsLoadedNotOpenedAndItsPanelDrawn) {
   EXPECT_EQ(drivers::DriverName, "midi_com");
   EXPECT_EQ(DriverTimerSlots(), slots_closed);
   EXPECT_EQ(shell::CfgData.Driver, "midi_fmx");
-  CompareRequester("config_req_serial");
+  CompareScreen("config_req_serial");
 }
 
 TEST_F(ConfigReqTest, APaletteShowsAtOnceAndCancelRestoresTheStoredOne) {
@@ -257,7 +248,7 @@ TEST_F(ConfigReqTest, PaletteAndLanguageSavedAsTheScreenShowsThem) {
   EXPECT_EQ(app::CR_PalInfo.Selected, 3);
   EXPECT_EQ(app::CR_LanInfo.Selected, 0);
   EXPECT_TRUE(ShowsPalette(3));
-  CompareRequester("config_req_dansk");
+  CompareScreen("config_req_dansk");
 
   ClickButton(app::CR_Save_Gad);
   EXPECT_EQ(DeskTop.FirstRequester, nullptr);
@@ -332,7 +323,7 @@ TEST_F(ConfigReqTest, ReconfigureOpensTheDriversRequesterAndCancelKeepsItsSettin
   EXPECT_EQ(settings->Window->Y, caps->Y);
   EXPECT_EQ(settings->OK_Reply, nullptr);
   EXPECT_EQ(settings->Can_Reply, nullptr);
-  CompareRequester("config_req_fm_settings");
+  CompareScreen("config_req_fm_settings");
   // The second port radio (240h), then the driver's OK.
   const GadgetType* radio = caps->Res_Gadgets->NextGadget;
   Click(settings->Window->UpperLeftX + radio->X + 8, settings->Window->UpperLeftY + radio->Y + 7);
@@ -421,7 +412,6 @@ TEST_F(ConfigReqTest, ALanguageChangeKeepsTheStartUpOpening) {
 // requester with the whole list on screen, and a press outside closes it
 // leaving the screen as it was, byte for byte.
 TEST_F(ConfigReqTest, ALongLanguageListStaysOnScreenAndLeavesNoTrace) {
-  if (!GadgetKind(GADGET_MULTI).Draw) GTEST_SKIP() << "the pop-up kind is not in the toolkit yet";
   std::ifstream in(dir_.path() / "english.txl", std::ios::binary);
   const std::string english((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (int k = 0; k < 20; ++k) {
