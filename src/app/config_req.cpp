@@ -258,12 +258,6 @@ void ConfigReq() {
   DrawDriverPanel();
 }
 
-void OpenTheConfigReq() {
-  InitConfigRadio();
-  gui::CloseRequester();
-  ConfigReq();
-}
-
 void ConfigureItNow() {
   shell::With_Info = false;
   OpenedAtStartUp = false;

@@ -26,8 +26,6 @@ extern MultiInfoType CR_LanInfo, CR_PalInfo;
 // session's palette).
 void InitConfigRadio();
 void ConfigReq();
-// A configure button of a start-up message.
-void OpenTheConfigReq();
 // The desktop's configure button and F8.
 void ConfigureItNow();
 

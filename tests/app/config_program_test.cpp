@@ -159,7 +159,6 @@ TEST_F(ConfigChoicesTest, DriverAndLanguageSavedAsShown) {
   EXPECT_EQ(Cfg().substr(0, Head("midi_com", 1, "dansk.txl").size()), Head("midi_com", 1, "dansk.txl"));
 }
 
-#if __has_include("gui/keyboard.h") && __has_include("app/messages.h")
 // midi_ipx's requester opens at (159, 50), inner origin (171, 86): the 300h
 // radio, then its OK. The card sits at 330h, so 300h fails its test and the
 // port message asks over the requester; Esc is its cancel reply, the first
@@ -175,7 +174,6 @@ TEST_F(ConfigProgramTest, EscOnThePortMessageKeepsTheNewPort) {
   EXPECT_EQ(ReadFile(dir_ / "midi_ipx.cfg"),
             Lines({"[MIDI PORT]", "768", "[INTERRUPT]", "5", "[SYNTHESIZER TYPE]", "1"}));
 }
-#endif
 
 TEST_F(ConfigProgramTest, CancelKeepsWhatTheDriversRequesterChanged) {
   ASSERT_TRUE(Run(std::string("wait 500\n") + kClickReconfigure + "wait 200\n" + kClickFmPort260 + "wait 100\n" +

@@ -367,9 +367,7 @@ TEST_F(ConfigReqTest, OpenedAtStartUpSaveAndCancelShowTheInformation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.at_start_up ? "start-up " : "desktop ") +
                  (c.button == &app::CR_Save_Gad ? "Save" : "Cancel"));
-#if __has_include("app/messages.h")
     if (app::InfoReqShown()) app::CloseInfoReq();
-#endif
     while (DeskTop.FirstRequester) CloseRequester();
     shell::DoWriteCfg = false;
     if (c.at_start_up) {
@@ -385,9 +383,7 @@ TEST_F(ConfigReqTest, OpenedAtStartUpSaveAndCancelShowTheInformation) {
     EXPECT_EQ(app::ConfigOpenedAtStartUp(), c.at_start_up);
     ClickButton(*c.button);
     EXPECT_EQ(shell::DoWriteCfg, c.informs);
-#if __has_include("app/messages.h")
     EXPECT_EQ(app::InfoReqShown(), c.informs);
-#endif
     EXPECT_FALSE(app::ConfigOpenedAtStartUp());
   }
 }

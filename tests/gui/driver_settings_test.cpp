@@ -238,14 +238,11 @@ TEST_F(CardPresentTest, APortAndLineWhereTheCardSitsPassTheirTests) {
 }
 
 // On the default machine the card sits at 330h: a port radio elsewhere fails
-// its test, and the driver's port message (heading 328, body 329 and 330)
-// goes to the message requester over the settings requester with the
-// driver's accept (334) and revert (335) buttons, under the host's title
-// record given the message's title. Until the answer the port in force
-// stays.
-#if __has_include("app/messages.h")
-// The message requester draws it: revert closes only the message and
-// chooses 330h again; accept takes 300h.
+// its test, and the driver's port message goes to the message requester
+// over the settings requester with the driver's accept (334) and revert
+// (335) buttons, under the host's title record given the message's title.
+// Until the answer the port in force stays; revert closes only the message
+// and chooses 330h again, accept takes 300h.
 TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
   auto button = [](RequesterType* message, std::uint16_t text) -> GadgetType* {
     for (GadgetType* g = message->Window->FirstGadget; g; g = g->NextGadget)
@@ -285,37 +282,6 @@ TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
     }
   }
 }
-#else
-// Until the message requester is in, what it is asked to show.
-TEST_F(DriverSettingsTest, APortWithoutACardFailsItsTestAndAsks) {
-  for (const char* driver : {"midi_ipx", "midi_pgb", "midi_tcd", "midi_pdu", "midi_lkn", "midi_lkc"}) {
-    SCOPED_TRACE(driver);
-    for (const SettingsCase& c : kDrivers) {
-      if (std::string(c.driver) != driver) continue;
-      Open(c);
-      const int asked = app::LastInfoReq.Count;
-      ClickRadio(0);  // 300h
-      ASSERT_EQ(app::LastInfoReq.Count, asked + 1);
-      const app::InfoReqCall& asked_with = app::LastInfoReq;
-      ASSERT_NE(asked_with.Heading, nullptr);
-      ASSERT_NE(asked_with.Body, nullptr);
-      ASSERT_NE(asked_with.Body->Next, nullptr);
-      EXPECT_EQ(asked_with.Heading->Text, 328);
-      EXPECT_EQ(asked_with.Body->Text, 329);
-      EXPECT_EQ(asked_with.Body->Next->Text, 330);
-      ASSERT_NE(asked_with.First, nullptr);
-      ASSERT_NE(asked_with.Second, nullptr);
-      EXPECT_EQ(asked_with.First->Text->Text, 334);
-      EXPECT_EQ(asked_with.Second->Text->Text, 335);
-      EXPECT_EQ(asked_with.Title, &drivers::DriverErrorTitle);
-      EXPECT_EQ(drivers::DriverErrorTitle.Text, 123);
-      EXPECT_EQ(Setting(0), 0x330);
-      EXPECT_EQ(DeskTop.FirstRequester, request_);
-      Close();
-    }
-  }
-}
-#endif
 
 TEST_F(DriverSettingsTest, WithoutASettingsTitleTheConfigureButtonOpensNothing) {
   ASSERT_EQ(drivers::OpenDriver("none"), DRVERR_OK);
