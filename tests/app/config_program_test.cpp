@@ -134,6 +134,36 @@ class ConfigChoicesTest : public ConfigProgramTest {
   }
 };
 
+// From the FM synthesizer to a card or the serial port at run time: after
+// Save the sound module's state leaves through the chosen port alone.
+TEST_F(ConfigChoicesTest, ADriverSavedIsTheOneThatSends) {
+  struct Case {
+    const char* click;
+    const char* driver;
+    const char* port;
+  };
+  const Case cases[] = {{"click 180 192\n", "midi_ipx", "mpu401@330"}, {kClickSerialDriver, "midi_com", "com2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.driver);
+    std::ofstream(dir_ / "seqdeck.cfg", std::ios::binary) << kCfg;
+    std::ofstream(dir_ / "script.txt") << "wait 500\n" << c.click << "wait 300\n" << kClickSave << "wait 500\nquit\n";
+    const fs::path capture = dir_ / "capture.txt";
+    const auto run = test_support::RunSeqdeckIn(dir_, "--headless --clock=sim --capture-midi=" + capture.string() +
+                                                          " --script=" + (dir_ / "script.txt").string() + " /c");
+    ASSERT_EQ(run.exit_code, 0);
+    EXPECT_EQ(Cfg().substr(0, Head(c.driver, 1, "english.txl").size()), Head(c.driver, 1, "english.txl"));
+    std::istringstream lines(ReadFile(capture));
+    int on_port = 0, elsewhere = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t tab = line.find('\t');
+      const std::string port = line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1);
+      (port == c.port ? on_port : elsewhere) += 1;
+    }
+    EXPECT_GT(on_port, 0);
+    EXPECT_EQ(elsewhere, 0);
+  }
+}
+
 TEST_F(ConfigChoicesTest, PaletteThenCancelBringsTheColoursBack) {
   ASSERT_TRUE(Run(std::string("wait 500\n") + kOpenPalettes + Shot("config_palettes_open") + ChoosePalette(5) +
                   Shot("config_palette5") + kClickCancel + "wait 300\n" + kOpenLanguages));
