@@ -1,6 +1,8 @@
 #include "app/screen_hooks.h"
 
+#include "app/desktop_buttons.h"
 #include "app/desktop_layers.h"
+#include "app/desktop_sliders.h"
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
@@ -13,6 +15,7 @@
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/machine.h"
+#include "playback/channel_messages.h"
 #include "playback/live_displays.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
@@ -46,6 +49,14 @@ void EndShuffleOnPress() {
   gui::C_AutoShuffleTime = 0;
 }
 
+void PrintTimeOf(bool playing) {
+  if (playing) {
+    PrintTimeProp();
+  } else {
+    PrintTimePropNP();
+  }
+}
+
 }  // namespace
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
@@ -56,16 +67,21 @@ void EndShuffleOnPress() {
 // selector and the readouts a repaint redraws join here with the screens
 // that draw them; until then their records stay empty.
 void InstallScreenHooks() {
+  // The desktop's gadget chain must stand before OpenDeskTop draws it.
+  ResetDeskTopGadgets();
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
                         .mixer_layer = &Mixer1_,
+                        .show_displays = &ShowDeskTopReadouts,
                         .clear_klaver = &playback::ClearKlaver,
                         .set_freeze = &SetFreeze});
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .print_time = &PrintTimeOf});
+  playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
+  playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 

@@ -1,0 +1,184 @@
+#include "app/desktop_buttons.h"
+
+#include "app/dialogs.h"
+#include "app/main_desktop.h"
+#include "gui/fonts.h"
+#include "gui/gadget.h"
+#include "gui/gadget_draw.h"
+#include "gui/gfx.h"
+#include "gui/requester.h"
+#include "gui/window.h"
+#include "playback/channel_messages.h"
+#include "playback/transport.h"
+#include "playback/vq_play.h"
+#include "shell/program_flags.h"
+
+namespace app {
+
+bool DeskTopFreezed = true;
+gui::RequesterType* AccordReq = nullptr;
+
+namespace {
+
+constexpr std::uint16_t kTextNoSongTitle = 123;
+constexpr std::uint16_t kTextNoSong1 = 265;
+constexpr std::uint16_t kTextNoSong2 = 377;
+constexpr std::uint16_t kTextClose = 151;
+constexpr std::uint8_t kChordWindowColour = 10;
+
+PageType no_song_page2{nullptr, kTextNoSong2};
+PageType no_song_page1{&no_song_page2, kTextNoSong1};
+TextType no_song_title{nullptr, 0, 0, 0, Center, 3, kTextNoSongTitle};
+
+TextPType WT_Accord{nullptr, 120, 0, 0, PCenter, 3, "Accord Analyze"};
+TextType close_accord_label{nullptr, 37, 8, 0, Center, 1, kTextClose};
+GadgetType CloseAccord{};
+
+void StopIfWindingOrPaused() {
+  if (playback::FFrw || playback::Rew || playback::PAUSED) playback::Stop();
+}
+
+bool Playing() { return playback::PLAYING; }
+
+void Call(void (*routine)()) {
+  if (routine) routine();
+}
+
+}  // namespace
+
+namespace hooked {
+void OpenExitReq() { Call(DeskTopRequesters().OpenExitReq); }
+void OpenSysReq() { Call(DeskTopRequesters().OpenSysReq); }
+void LoadConfigReq() { Call(DeskTopRequesters().LoadConfigReq); }
+void SaveConfigReq() { Call(DeskTopRequesters().SaveConfigReq); }
+void OpenShuffleRequester() { Call(DeskTopRequesters().OpenShuffleRequester); }
+void OpenImportRequester() { Call(DeskTopRequesters().OpenImportRequester); }
+}  // namespace hooked
+
+void LoadSong() {
+  const DeskTopRequesterHooks& r = DeskTopRequesters();
+  // Without a file requester the keys stay on: nothing would give them back.
+  if (!r.OpenFileRequester) return;
+  if (r.SetFileReqType) r.SetFileReqType(kFileReqLoad);
+  DeskTopFreezed = false;
+  StopIfWindingOrPaused();
+  r.OpenFileRequester(&playback::ReadSong);
+}
+
+void ExportSong() {
+  if (!playback::SongLoaded) {
+    Gad_OK.UserData = &gui::CloseRequester;
+    OpenInfoReq(&no_song_page1, nullptr, &Gad_OK, nullptr, &no_song_title);
+    return;
+  }
+  const DeskTopRequesterHooks& r = DeskTopRequesters();
+  if (!r.Read_Dir) return;
+  if (r.SetFileReqType) r.SetFileReqType(kFileReqExport);
+  DeskTopFreezed = false;
+  StopIfWindingOrPaused();
+  r.Read_Dir();
+}
+
+void ConfigureItNow() {
+  // With_Info is the spine's and is only set while start-up opens its
+  // requester, never while a button's job runs.
+  Call(DeskTopRequesters().ConfigReq);
+}
+
+void AjustMidiIn() {
+  const std::uint16_t entry = MidiInInfo.Selected;
+  playback::MidiInFilter = static_cast<std::uint8_t>(entry == 0 ? 16 : entry - 1);
+  playback::Freeze = false;
+}
+
+void AjustMidiOut() {
+  playback::MidiOutFilter = static_cast<std::uint8_t>(MidiOutInfo.Selected);
+  playback::Freeze = false;
+}
+
+void ShowMidiOutFilter() {
+  MidiOutInfo.Selected = playback::MidiOutFilter;
+  for (std::size_t i = 0; i < MidiOutList.size(); ++i) MidiOutList[i].Activ = i == MidiOutInfo.Selected;
+  gui::PrintGadget(0, 0, &MidiOutGad, nullptr);
+}
+
+void PrintChooserLine(int x, int y, GadgetType* gadget, shell::Select_List* entry) {
+  const auto* info = static_cast<const gui::MultiInfoType*>(gadget->GadgetInfo);
+  const int width = gadget->Wide - (info ? info->GFXWide : 0);
+  gui::WriteString(x, y, static_cast<std::uint16_t>(width > 0 ? width : 0), 0, entry->LongNameText(), 1);
+}
+
+void OpenAccordAnalyzer() {
+  if (AccordReq) return;
+  if (DeskTopDisplays().ResetChord) DeskTopDisplays().ResetChord();
+  CloseAccord = GadgetType{};
+  CloseAccord.X = 70;
+  CloseAccord.Y = 42;
+  CloseAccord.Wide = 74;
+  CloseAccord.Heigh = 27;
+  CloseAccord.GadgetIDType = BoolGadget;
+  CloseAccord.GadgetRender = RenderType{gui::GFX_Buttons, 0, 0, 40};
+  CloseAccord.SelectRender = RenderType{gui::GFX_Buttons, 10, 0, 40};
+  CloseAccord.Text = &close_accord_label;
+  CloseAccord.GadgetHelp = gui::kNoGadgetHelp;
+  CloseAccord.UserData = &CloseAccordAnalyzer;
+  AccordReq = gui::OpenRequester(200, 100, 240, 120, &CloseAccord, &WT_Accord,
+                                 gui::PatternColour(kChordWindowColour), nullptr, 1, &CloseAccord, nullptr);
+  if (!AccordReq) return;
+  if (DeskTopDisplays().SetChordWindow) DeskTopDisplays().SetChordWindow(AccordReq);
+  playback::Freeze = false;
+}
+
+void CloseAccordAnalyzer() {
+  if (!AccordReq) return;
+  if (DeskTopDisplays().SetChordWindow) DeskTopDisplays().SetChordWindow(nullptr);
+  playback::Freeze = true;
+  AccordReq = nullptr;
+  gui::CloseRequester();
+}
+
+const std::array<ShortCutKey, kShortCuts> DeskTopShortCuts{{
+    {8, &playback::BackToStart, &BackGad, nullptr},               // Backspace
+    {27, &hooked::OpenExitReq, &QuitGad, nullptr},                // Esc
+    {' ', &playback::Stop, &StopGad, &Playing},                   // Space while playing
+    {' ', &playback::Play, &PlayGad, nullptr},                    // Space otherwise
+    {'P', &playback::Pause, &PauseGad, &Playing},                 //
+    {'p', &playback::Pause, &PauseGad, &Playing},                 //
+    {0x3B00, &InfoReq, &HelpGad, nullptr},                        // F1
+    {0x3C00, &hooked::LoadConfigReq, &LoadCfgGad, nullptr},       // F2
+    {0x3D00, &hooked::SaveConfigReq, &SaveCfgGad, nullptr},       // F3
+    {0x3E00, &hooked::OpenShuffleRequester, &ShufGad, nullptr},   // F4
+    {0x3F00, &LoadSong, &LoadGad, nullptr},                       // F5
+    {0x4000, &ExportSong, &ExportGad, nullptr},                   // F6
+    {0x4100, &hooked::OpenImportRequester, &ImportGad, nullptr},  // F7
+    {0x4200, &ConfigureItNow, &CfgItGad, nullptr},                // F8
+    {0x4B00, &playback::Reverse, &RewGad, nullptr},               // Left arrow
+    {0x4D00, &playback::FastForward, &FFGad, nullptr},            // Right arrow
+}};
+
+bool QueueShortCut(std::uint16_t code) {
+  if (!DeskTopFreezed) return false;
+  for (const ShortCutKey& k : DeskTopShortCuts) {
+    if (!k.Action || k.Key != code) continue;
+    if (k.When && !k.When()) continue;
+    gui::PutSys(k.Action, k.Gadget, gui::DAT_UNDEF);
+    return true;
+  }
+  return false;
+}
+
+bool RunAltKey(std::uint16_t code) {
+  switch (code) {
+    case KEY_ALT_X: EndPrg(); return true;
+    case KEY_ALT_F9: OpenAccordAnalyzer(); return true;
+    case KEY_ALT_F10: hooked::OpenSysReq(); return true;
+    default: return false;
+  }
+}
+
+void ResetButtonState() {
+  DeskTopFreezed = true;
+  AccordReq = nullptr;
+}
+
+}  // namespace app
