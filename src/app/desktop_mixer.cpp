@@ -21,6 +21,10 @@ std::array<std::uint8_t, 16> VolSnapshot{};
 
 namespace {
 
+// The channel whose drag leads the group, -1 for none. VolFirstTime alone
+// cannot tell: it is false before the first press, with no snapshot taken.
+int group_channel = -1;
+
 constexpr std::uint8_t kCtrlVolume = 7;
 constexpr std::uint8_t kCtrlPan = 10;
 constexpr std::uint8_t kCtrlReverb = 91;
@@ -108,8 +112,9 @@ void ChangeVol(int c) {
     }
     VolSnapshot[c] = before;
     gui::VolFirstTime = false;
+    group_channel = c;
   }
-  if (gui::VolFirstTime) return;
+  if (gui::VolFirstTime || group_channel != c) return;
   DragGroup(c, v);
 }
 
@@ -176,6 +181,7 @@ void ShowMixer() {
 
 void ResetMixerState() {
   VolSnapshot.fill(0);
+  group_channel = -1;
   for (int c = 0; c < 16; ++c) {
     const ButtonFaces f = kModeFaces[1];
     SelGadCh[c].GadgetRender = RenderType{gui::GFX_On_Off, f.normal, 0, 18};
