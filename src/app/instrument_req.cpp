@@ -8,6 +8,7 @@
 
 #include "app/main_desktop.h"
 #include "gui/gadget_draw.h"
+#include "gui/fonts.h"
 #include "gui/gadget_input.h"
 #include "gui/gfx.h"
 #include "gui/mouse.h"
@@ -40,9 +41,26 @@ TextType drum_title{nullptr, 0, 0, 0, Center, 3, kTextDrumTitle};
 TextType ok_label{nullptr, 37, 8, 0, Center, 1, kTextOK};
 
 // The names the requesters' decorations write, zero-terminated.
-using NameText = std::array<char, song::kNameChars + 1>;
-std::array<NameText, 128> instrument_texts{};
-std::array<NameText, 6> drum_texts{};
+// Names are written cut to their cell, as the grids write the chosen one.
+constexpr int kInstrumentNameWide = 69;
+constexpr int kDrumNameWide = 79;
+
+void WriteName(const gui::WindowType& w, int x, int y, int wide, const song::NameType& name) {
+  gui::WriteString(w.UpperLeftX + x, w.UpperLeftY + y, static_cast<std::uint16_t>(wide), 0, song::NameText(name), 1);
+}
+
+void WriteInstrumentNames(const gui::WindowType& w) {
+  for (int p = 0; p < 128; ++p) {
+    const int block = p / 64;
+    const int j = (p % 64) / 8;
+    const int r = p % 8;
+    WriteName(w, kColumn * j + 3, block * kBlockHigh + kRow * r, kInstrumentNameWide, song::Instruments[p]);
+  }
+}
+
+void WriteDrumNames(const gui::WindowType& w) {
+  for (int s = 0; s < 6; ++s) WriteName(w, 58, 5 + kRow * s, kDrumNameWide, song::DrumSets[s]);
+}
 
 GadgetType Button(int x, int y, GadgetProcType action, GadgetType* next) {
   GadgetType g{};
@@ -79,9 +97,6 @@ class Decoration {
  public:
   void Frame(int x, int y, int w, int h) { Add(Rect, RectType{S(x), S(y), S(w), S(h), kFrameColour}); }
   void Line(int x, int y, int w) { Add(HoriLine, HoriLineType{S(x), S(y), S(w), kFrameColour}); }
-  void Name(int x, int y, const NameText& text) {
-    Add(pTxt, TextPType{nullptr, S(x), S(y), 0, PLeft, 1, text.data()});
-  }
   GFXLayerType* Link() {
     for (std::size_t i = 0; i + 1 < layers_.size(); ++i) layers_[i].Next = &layers_[i + 1];
     return layers_.empty() ? nullptr : &layers_.front();
@@ -93,7 +108,6 @@ class Decoration {
   void Add(std::uint8_t kind, Record record);
   std::deque<RectType> rects_;
   std::deque<HoriLineType> lines_;
-  std::deque<TextPType> texts_;
   std::deque<GFXLayerType> layers_;
 };
 
@@ -102,7 +116,6 @@ void Decoration::Add(std::uint8_t kind, Record record) {
   void* stored = nullptr;
   if constexpr (std::is_same_v<Record, RectType>) stored = &rects_.emplace_back(record);
   if constexpr (std::is_same_v<Record, HoriLineType>) stored = &lines_.emplace_back(record);
-  if constexpr (std::is_same_v<Record, TextPType>) stored = &texts_.emplace_back(record);
   layers_.push_back({nullptr, kind, stored});
 }
 
@@ -115,7 +128,6 @@ GFXLayerType* InstrumentLayers() {
       for (int j = 0; j < 8; ++j) {
         d.Frame(kColumn * j, top - 1, kColumn + 1, kBlockHigh);
         for (int r = 1; r < 8; ++r) d.Line(kColumn * j + 1, top - 1 + kRow * r, kColumn - 1);
-        for (int r = 0; r < 8; ++r) d.Name(kColumn * j + 3, top + kRow * r + 1, instrument_texts[64 * block + 8 * j + r]);
       }
     }
     return d.Link();
@@ -128,21 +140,9 @@ GFXLayerType* DrumLayers() {
     static Decoration d;
     d.Frame(56, 5, 82, 73);
     for (int r = 1; r < 6; ++r) d.Line(57, 5 + kRow * r, 80);
-    for (int r = 0; r < 6; ++r) d.Name(58, 5 + kRow * r + 2, drum_texts[r]);
     return d.Link();
   }();
   return chain;
-}
-
-void Copy(NameText& to, const song::NameType& name) {
-  const std::string text = song::NameText(name);
-  to.fill(0);
-  std::copy_n(text.begin(), std::min(text.size(), to.size() - 1), to.begin());
-}
-
-void FillNameTexts() {
-  for (int p = 0; p < 128; ++p) Copy(instrument_texts[p], song::Instruments[p]);
-  for (int s = 0; s < 6; ++s) Copy(drum_texts[s], song::DrumSets[s]);
 }
 
 // The four steps of a program change chosen in either requester.
@@ -177,22 +177,24 @@ const std::array<gui::SysType, 16> InstrSel = InstrSelFamily(std::make_index_seq
 void OpenInstReq(int c) {
   gui::MakeBusy();
   ChooseChannel = static_cast<std::uint8_t>(c);
-  FillNameTexts();
   const std::uint8_t program = song::ChannelIns[c].Value;
   if (song::ChAssign[c] == song::Drum) {
     DrumGadInfo.NewPos = gui::kNoGridEntry;
     DrumGadInfo.SelPos = song::DrumSetOfProgram(program);
     DrumGad = Grid(55, 5, 82, 70, DrumGadget, &ChangeDrum, &DrumGadInfo);
     DrumOKGad = Button(60, 88, &ChangeDrumDouble, &DrumGad);
-    gui::OpenRequester(220, 80, 220, 165, &DrumOKGad, &drum_title, gui::PatternColour(kBackColour), DrumLayers(), 1,
-                       nullptr, nullptr);
+    const gui::RequesterType* r = gui::OpenRequester(220, 80, 220, 165, &DrumOKGad, &drum_title,
+                                                     gui::PatternColour(kBackColour), DrumLayers(), 1, nullptr, nullptr);
+    if (r) WriteDrumNames(*r->Window);
   } else {
     InstrGadInfo.NewPos = gui::kNoGridEntry;
     InstrGadInfo.SelPos = program == song::kNoInstrument ? gui::kNoGridEntry : program;
     InstrGad = Grid(0, 0, 576, 192, InstrGadget, &ChangeInstr, &InstrGadInfo);
     InstOKGad = Button(252, 202, &ChangeInstrDouble, &InstrGad);
-    gui::OpenRequester(19, 28, 602, 280, &InstOKGad, &instr_title, gui::PatternColour(kBackColour),
-                       InstrumentLayers(), 1, &InstOKGad, nullptr);
+    const gui::RequesterType* r = gui::OpenRequester(19, 28, 602, 280, &InstOKGad, &instr_title,
+                                                     gui::PatternColour(kBackColour), InstrumentLayers(), 1,
+                                                     &InstOKGad, nullptr);
+    if (r) WriteInstrumentNames(*r->Window);
   }
   gui::MakeNotBusy();
 }

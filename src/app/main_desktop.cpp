@@ -9,6 +9,7 @@
 #include "app/instrument_req.h"
 #include "app/keyboard_area.h"
 #include "app/song_cfg.h"
+#include "gui/congraph.h"
 #include "gui/gadget_calls.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
@@ -20,6 +21,7 @@
 #include "shell/program_flags.h"
 #include "shell/select_list.h"
 #include "shell/vq_cfg.h"
+#include "song/channel_state.h"
 #include "song/instrument_names.h"
 #include "song/song.h"
 
@@ -67,6 +69,9 @@ constexpr std::uint8_t kChooserBack = 15;
 constexpr std::uint8_t kChooserSelect = 7;
 constexpr std::uint8_t kChooserChosen = 10;
 constexpr std::uint8_t kKnobSensitivity = 4;
+// Byte columns of the status picture's faces.
+constexpr std::uint8_t kStatusStopped = 0;
+constexpr std::uint8_t kStatusPlaying = 4;
 
 GadgetType Make(int x, int y, int w, int h, std::uint8_t kind, std::uint16_t flags, std::uint16_t help,
                 GadgetProcType action, void* info = nullptr) {
@@ -304,6 +309,16 @@ void ShowDeskTopReadouts() {
     PrintTime(0);
   }
   CallIf(display_hooks.PrintSongName);
+}
+
+void RefreshAfterLoad() {
+  Orig_Tune = song::Tune;
+  ShowMixer();
+  ShowDeskTopReadouts();
+}
+
+void ShowStatusPicture(bool playing) {
+  gui::SetBoxSprite(7, 0, 32, 22, 0, playing ? kStatusPlaying : kStatusStopped, 24, gui::GFX_Lib[gui::GFX_Status]);
 }
 
 void DesktopStartUp() {

@@ -94,6 +94,12 @@ const DeskTopDisplayHooks& DeskTopDisplays();
 // Tempo, transpose, the instrument names, the time slider and the song
 // name at their current values (after a repaint).
 void ShowDeskTopReadouts();
+// After a song or a stored configuration came in: the knobs, faders and
+// channel buttons at the channel state, the readouts, and the song's
+// transposition as the one a double click restores.
+void RefreshAfterLoad();
+// The status picture of the top bar: playing or stopped.
+void ShowStatusPicture(bool playing);
 
 // The application start-up that the desktop owns, run by OpenDeskTop: the
 // name tables, the empty song, the sound module's start state (reset, the

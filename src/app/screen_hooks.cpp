@@ -79,7 +79,10 @@ void InstallScreenHooks() {
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .print_time = &PrintTimeOf});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .print_time = &PrintTimeOf,
+                                      .status_icon = &ShowStatusPicture,
+                                      .clear_keyboard = &playback::ClearKlaver,
+                                      .refresh_after_load = &RefreshAfterLoad});
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});

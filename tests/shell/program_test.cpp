@@ -107,8 +107,8 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
   }
 }
 
-// The desktop as the program draws it at start-up, with its decorations and
-// the keyboard (its gadgets join later), compared with a reviewed screenshot.
+// The desktop as the program draws it at start-up, with its decorations,
+// the keyboard and every gadget, compared with a reviewed screenshot.
 // The writer gives the same bytes for the same pixels.
 TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
   const std::string shot = (dir_ / "desk.png").string();
