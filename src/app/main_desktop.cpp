@@ -269,6 +269,15 @@ void LinkChain() {
   for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->NextGadget = i + 1 < chain.size() ? chain[i + 1] : nullptr;
 }
 
+// The name tables with the language's names of the two "none" entries.
+void MakeNames() {
+  if (!shell::LanguageLoaded()) {
+    MakeNames();
+    return;
+  }
+  song::MakeNameTables(shell::TextOf(song::kNoInstrumentText), shell::TextOf(song::kNoDrumSetText));
+}
+
 void CallIf(void (*routine)()) {
   if (routine) routine();
 }
@@ -322,7 +331,7 @@ void ShowStatusPicture(bool playing) {
 }
 
 void DesktopStartUp() {
-  song::MakeNameTables();
+  MakeNames();
   song::CreateSong(song::Song);
   playback::SMFReset();
   playback::ResetTempo();
@@ -340,7 +349,7 @@ void RedrawDeskTop() {
   if (playback::SongLoaded) {
     if (shell::Select_List* own = SongCfgEntry(0)) own->SetLongName(shell::TextOf(kOwnSettingText));
   }
-  song::MakeNameTables();
+  MakeNames();
   gui::RedrawScreen(0, 0, 640, 350);
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);

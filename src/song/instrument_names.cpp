@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "shell/language.h"
 
 namespace song {
 
@@ -72,13 +71,11 @@ NameType Padded(std::string_view text) {
 
 }  // namespace
 
-void MakeNameTables() {
+void MakeNameTables(std::string_view no_instrument, std::string_view no_drum_set) {
   for (std::size_t i = 0; i < kInstrumentNames.size(); ++i) Instruments[i] = Padded(kInstrumentNames[i]);
   for (std::size_t i = 0; i < kDrumSetNames.size(); ++i) DrumSets[i] = Padded(kDrumSetNames[i]);
-  if (shell::LanguageLoaded()) {
-    Instruments[kNoInstrument] = Padded(shell::TextOf(kNoInstrumentText));
-    DrumSets[kNoDrumSet] = Padded(shell::TextOf(kNoDrumSetText));
-  }
+  Instruments[kNoInstrument] = Padded(no_instrument);
+  if (!no_drum_set.empty()) DrumSets[kNoDrumSet] = Padded(no_drum_set);
 }
 
 std::string NameText(const NameType& name) {

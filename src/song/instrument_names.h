@@ -25,9 +25,10 @@ using NameType = std::array<char, kNameChars>;
 extern std::array<NameType, 129> Instruments;
 extern std::array<NameType, 7> DrumSets;
 
-// Fills both tables: the fixed names, and the two "none" entries from the
-// language in force (again after every language switch).
-void MakeNameTables();
+// Fills both tables: the fixed names, and the two "none" entries with the
+// language's texts (again after every language switch). Without a text,
+// entry 128 is blank and drum set 6 keeps its English name.
+void MakeNameTables(std::string_view no_instrument = {}, std::string_view no_drum_set = {});
 
 // A stored name without its padding.
 std::string NameText(const NameType& name);

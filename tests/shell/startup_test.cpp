@@ -190,7 +190,7 @@ TEST_F(StartupTest, TheDesktopOpensInTheConfiguredPalette) {
   pc::Rgb shown;
   events_.push_back({pc::kNsPerSecond, [&] {
                        pc::Vga* vga = fixture_.machine->FindDevice<pc::Vga>();
-                       pixel = gui::GetPix(100, 100);
+                       pixel = gui::GetPix(460, 140);  // background between the labels and sliders
                        graphics = vga->GraphicsMode();
                        shown = vga->DacEntry(vga->AttributeRegister(9));
                      }});
