@@ -30,7 +30,7 @@ PageType no_song_page2{nullptr, kTextNoSong2};
 PageType no_song_page1{&no_song_page2, kTextNoSong1};
 TextType no_song_title{nullptr, 0, 0, 0, Center, 3, kTextNoSongTitle};
 
-TextPType WT_Accord{nullptr, 120, 0, 0, PCenter, 3, "Accord Analyze"};
+TextPType WT_Accord{nullptr, 0, 0, 0, PCenter, 3, "Accord Analyze"};
 TextType close_accord_label{nullptr, 37, 8, 0, Center, 1, kTextClose};
 GadgetType CloseAccord{};
 

@@ -2,6 +2,11 @@
 // PC with the screen in its 640 x 350 mode and every driver byte captured.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
 #include "app/desktop_buttons.h"
 #include "app/desktop_mixer.h"
 #include "app/dialogs.h"
@@ -15,6 +20,11 @@
 #include "gui/mouse.h"
 #include "gui/requester.h"
 #include "gui/window.h"
+#include "app/desktop_layers.h"
+#include "gui/fonts.h"
+#include "gui/layers.h"
+#include "host/png_io.h"
+#include "pc/vga.h"
 #include "playback_fixture.h"
 #include "song/instrument_names.h"
 
@@ -485,6 +495,64 @@ TEST_F(DeskTopTest, TheGadgetChainRunsInItsOrder) {
   EXPECT_EQ(InsGad[8].X, 527);
   EXPECT_EQ(InsCheck[15].Y, 158 + 12 * 7);
   EXPECT_EQ(RevGad[15].GadgetHelp, 57);
+}
+
+// The desktop drawn whole, with the drum requester and the chord window over
+// it, compared with reviewed PNGs (SEQDECK_UPDATE_SHOTS writes them).
+class DeskTopScreens : public DeskTopTest {
+ protected:
+  void SetUp() override {
+    DeskTopTest::SetUp();
+    saved_lookup_ = gui::TextLookup;
+    gui::TextLookup = [](std::uint16_t n) -> std::string_view {
+      static const std::map<int, std::string> texts{
+          {0, "MIDI"},  {1, "in"},   {2, "out"},  {3, "pan"}, {4, "chorus"}, {5, "reverb"}, {6, "time"},
+          {7, "tempo"}, {8, "transpose"}, {151, "Close"}, {153, "OK"}, {298, "Choose a drum set"}};
+      const auto it = texts.find(n);
+      return it == texts.end() ? std::string_view() : std::string_view(it->second);
+    };
+    gui::SetDesktopHooks({.button_bar_layer = &DT_ButBar, .mixer_layer = &Mixer1_,
+                          .show_displays = &ShowDeskTopReadouts});
+    gui::DeskTop.FirstGadget = &BackGad;
+    gui::SetPalette(0);
+    gui::RedrawScreen(0, 0, 640, 350);
+  }
+  void TearDown() override {
+    gui::SetDesktopHooks({});
+    gui::TextLookup = saved_lookup_;
+    DeskTopTest::TearDown();
+  }
+  void CompareScreen(const std::string& name) {
+    pc::Vga* vga = machine_->FindDevice<pc::Vga>();
+    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
+    vga->TakeSnapshot(*snapshot);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
+    pc::Vga::Render(*snapshot, rgb.data());
+    const std::string path = std::string(SEQDECK_SOURCE_DIR) + "/tests/app/expected/" + name + ".png";
+    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
+      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
+      return;
+    }
+    const host::PngImage expected = host::ReadPngRgb(path);
+    ASSERT_EQ(expected.error, "") << path;
+    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
+  }
+  std::string_view (*saved_lookup_)(std::uint16_t) = nullptr;
+};
+
+TEST_F(DeskTopScreens, TheDrumRequesterOverTheDesktop) {
+  song::ChAssign[9] = song::Drum;
+  song::ChannelIns[9].Value = 25;
+  OpenInstReq(9);
+  ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+  CompareScreen("desktop_drum_requester");
+}
+
+TEST_F(DeskTopScreens, TheChordWindowOverTheDesktop) {
+  OpenAccordAnalyzer();
+  ASSERT_NE(AccordReq, nullptr);
+  CompareScreen("desktop_chord_window");
+  CloseAccordAnalyzer();
 }
 
 }  // namespace
