@@ -26,8 +26,8 @@ constexpr std::uint16_t kTextNoSong2 = 377;
 constexpr std::uint16_t kTextClose = 151;
 constexpr std::uint8_t kChordWindowColour = 10;
 
+PageType no_song_page1{nullptr, kTextNoSong1};
 PageType no_song_page2{nullptr, kTextNoSong2};
-PageType no_song_page1{&no_song_page2, kTextNoSong1};
 TextType no_song_title{nullptr, 0, 0, 0, Center, 3, kTextNoSongTitle};
 
 TextPType WT_Accord{nullptr, 0, 0, 0, PCenter, 3, "Accord Analyze"};
@@ -68,7 +68,7 @@ void LoadSong() {
 void ExportSong() {
   if (!playback::SongLoaded) {
     Gad_OK.UserData = &gui::CloseRequester;
-    OpenInfoReq(&no_song_page1, nullptr, &Gad_OK, nullptr, &no_song_title);
+    OpenInfoReq(&no_song_page1, &no_song_page2, &Gad_OK, nullptr, &no_song_title);
     return;
   }
   const DeskTopRequesterHooks& r = DeskTopRequesters();
