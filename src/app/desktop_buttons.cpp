@@ -15,7 +15,6 @@
 
 namespace app {
 
-bool DeskTopFreezed = true;
 gui::RequesterType* AccordReq = nullptr;
 
 namespace {
@@ -60,7 +59,7 @@ void LoadSong() {
   // Without a file requester the keys stay on: nothing would give them back.
   if (!r.OpenFileRequester) return;
   if (r.SetFileReqType) r.SetFileReqType(kFileReqLoad);
-  DeskTopFreezed = false;
+  gui::DeskTopFreezed = false;
   StopIfWindingOrPaused();
   r.OpenFileRequester(&playback::ReadSong);
 }
@@ -74,7 +73,7 @@ void ExportSong() {
   const DeskTopRequesterHooks& r = DeskTopRequesters();
   if (!r.Read_Dir) return;
   if (r.SetFileReqType) r.SetFileReqType(kFileReqExport);
-  DeskTopFreezed = false;
+  gui::DeskTopFreezed = false;
   StopIfWindingOrPaused();
   r.Read_Dir();
 }
@@ -99,7 +98,7 @@ void AjustMidiOut() {
 void ShowMidiOutFilter() {
   MidiOutInfo.Selected = playback::MidiOutFilter;
   for (std::size_t i = 0; i < MidiOutList.size(); ++i) MidiOutList[i].Activ = i == MidiOutInfo.Selected;
-  gui::PrintGadget(0, 0, &MidiOutGad, nullptr);
+  if (!DeskTopCovered()) gui::PrintGadget(0, 0, &MidiOutGad, nullptr);
 }
 
 void PrintChooserLine(int x, int y, GadgetType* gadget, shell::Select_List* entry) {
@@ -137,7 +136,7 @@ void CloseAccordAnalyzer() {
   gui::CloseRequester();
 }
 
-const std::array<ShortCutKey, kShortCuts> DeskTopShortCuts{{
+const std::array<gui::ShortCutType, kShortCuts> DeskTopShortCuts{{
     {8, &playback::BackToStart, &BackGad, nullptr},               // Backspace
     {27, &hooked::OpenExitReq, &QuitGad, nullptr},                // Esc
     {' ', &playback::Stop, &StopGad, &Playing},                   // Space while playing
@@ -156,28 +155,7 @@ const std::array<ShortCutKey, kShortCuts> DeskTopShortCuts{{
     {0x4D00, &playback::FastForward, &FFGad, nullptr},            // Right arrow
 }};
 
-bool QueueShortCut(std::uint16_t code) {
-  if (!DeskTopFreezed) return false;
-  for (const ShortCutKey& k : DeskTopShortCuts) {
-    if (!k.Action || k.Key != code) continue;
-    if (k.When && !k.When()) continue;
-    gui::PutSys(k.Action, k.Gadget, gui::DAT_UNDEF);
-    return true;
-  }
-  return false;
-}
-
-bool RunAltKey(std::uint16_t code) {
-  switch (code) {
-    case KEY_ALT_X: EndPrg(); return true;
-    case KEY_ALT_F9: OpenAccordAnalyzer(); return true;
-    case KEY_ALT_F10: hooked::OpenSysReq(); return true;
-    default: return false;
-  }
-}
-
 void ResetButtonState() {
-  DeskTopFreezed = true;
   AccordReq = nullptr;
 }
 

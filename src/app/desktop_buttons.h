@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "drivers/abi/qtdr_gui.h"
+#include "gui/keyboard.h"
 #include "gui/msg_queue.h"
 #include "shell/select_list.h"
 
@@ -17,9 +18,6 @@ struct RequesterType;
 
 namespace app {
 
-// The desktop's shortcut keys act while this is true; the file and shuffle
-// requesters clear it while they are open.
-extern bool DeskTopFreezed;
 // The input chooser's first entry: channel 3 (entry 0 is "1-16").
 constexpr std::uint16_t kMidiInStartEntry = 4;
 
@@ -45,34 +43,17 @@ void ShowMidiOutFilter();
 // A chooser entry's name, as the toolkit's simple line draws it.
 void PrintChooserLine(int x, int y, GadgetType* gadget, shell::Select_List* entry);
 
-// The chord window (Alt-F9); ignored while it is already open.
+// The chord window (Alt-F9, through the key routing's hook); ignored while
+// it is already open.
 void OpenAccordAnalyzer();
 void CloseAccordAnalyzer();
 extern gui::RequesterType* AccordReq;
 
-// One shortcut: the key code, the action queued with its gadget, and, where
-// a key acts only in some states, the condition.
-struct ShortCutKey {
-  std::uint16_t Key = 0;
-  gui::SysType Action = nullptr;
-  GadgetType* Gadget = nullptr;
-  bool (*When)() = nullptr;
-};
-// Space and P are there twice: by state, and in both cases.
+// The desktop's shortcut table, which the key routing applies while no
+// field has the focus and no requester is open. Space and P are there
+// twice: by state, and in both cases.
 constexpr std::size_t kShortCuts = 16;
-extern const std::array<ShortCutKey, kShortCuts> DeskTopShortCuts;
-// The Alt keys that act at any time (Alt-X, Alt-F9, Alt-F10).
-constexpr std::uint16_t KEY_ALT_X = 0x2D00;
-constexpr std::uint16_t KEY_ALT_F9 = 0x7000;
-constexpr std::uint16_t KEY_ALT_F10 = 0x7100;
-
-// The desktop's part of a key that reached the shortcut table (no field
-// focused, no requester open): with DeskTopFreezed, queues the action of
-// the first entry whose key and condition match, with its gadget and
-// DAT_UNDEF. True when an action was queued.
-bool QueueShortCut(std::uint16_t code);
-// Alt-X, Alt-F9 and Alt-F10 at once; true when the code is one of them.
-bool RunAltKey(std::uint16_t code);
+extern const std::array<gui::ShortCutType, kShortCuts> DeskTopShortCuts;
 
 void ResetButtonState();
 

@@ -8,10 +8,9 @@
 #include "gui/gadget_draw.h"
 #include "gui/gadget_fader.h"
 #include "gui/gadget_input.h"
+#include "gui/keyboard.h"
 #include "gui/gfx.h"
-#include "pc/machine.h"
 #include "playback/channel_messages.h"
-#include "shell/platform.h"
 #include "song/channel_state.h"
 #include "song/song.h"
 
@@ -31,7 +30,6 @@ constexpr std::uint8_t kCtrlReverb = 91;
 constexpr std::uint8_t kCtrlChorus = 93;
 constexpr std::uint8_t kCtrlAllSoundOff = 120;
 constexpr std::uint8_t kPanCentre = 64;
-constexpr std::uint8_t kShiftBits = 0x03;  // right and left Shift
 
 // The channel button's faces by mode (off, on, solo): byte columns of the
 // On_Off bitmap, normal and pressed.
@@ -42,12 +40,6 @@ struct ButtonFaces {
 constexpr std::array<ButtonFaces, 3> kModeFaces{{{6, 3}, {12, 9}, {0, 15}}};
 
 std::uint8_t Status(int c) { return static_cast<std::uint8_t>(0xB0 + c); }
-
-bool ShiftHeld() {
-  pc::Machine& machine = shell::Pc();
-  pc::InterruptsOff off(machine.cpu());
-  return (machine.bios().ShiftFlags() & kShiftBits) != 0;
-}
 
 void SetKnob(song::CheckType& item, std::uint8_t controller, int c, std::uint8_t v) {
   item = song::CheckType{false, v};
@@ -105,7 +97,7 @@ void ChangeVol(int c) {
   const std::uint8_t before = song::ChannelVol[c].Value;
   const std::uint8_t v = FaderValue(VolInfoCh[c].KnopPos);
   SetVolume(c, v);
-  if (ShiftHeld() && gui::VolFirstTime && before > 0) {
+  if (gui::ShiftPressed() && gui::VolFirstTime && before > 0) {
     for (int i = 0; i < 16; ++i) {
       VolSnapshot[i] = song::ChannelVol[i].Value;
       song::ChannelVol[i].Allow = false;
@@ -158,24 +150,35 @@ const std::array<gui::SysType, 16> AdjustRevCh = Family<&AdjustRev>(std::make_in
 const std::array<gui::SysType, 16> ChangeVolCH = Family<&ChangeVol>(std::make_index_sequence<16>{});
 const std::array<gui::SysType, 16> OnOffCh = Family<&OnOff>(std::make_index_sequence<16>{});
 
-void ShowChannelButton(int c) {
+void SetChannelButtonFaces(int c) {
   const ButtonFaces f = kModeFaces[std::min<std::uint8_t>(song::OMS[c], 2)];
-  GadgetType& g = SelGadCh[c];
-  g.GadgetRender = RenderType{gui::GFX_On_Off, f.normal, 0, 18};
-  g.SelectRender = RenderType{gui::GFX_On_Off, f.pressed, 0, 18};
-  gui::PrintGadget(0, 0, &g, nullptr);
+  SelGadCh[c].GadgetRender = RenderType{gui::GFX_On_Off, f.normal, 0, 18};
+  SelGadCh[c].SelectRender = RenderType{gui::GFX_On_Off, f.pressed, 0, 18};
 }
 
-void ShowMixer() {
+void ShowChannelButton(int c) {
+  SetChannelButtonFaces(c);
+  gui::PrintGadget(0, 0, &SelGadCh[c], nullptr);
+}
+
+void SetMixerGadgets() {
   for (int c = 0; c < 16; ++c) {
     PanInfo[c].ScrewPos = static_cast<std::int8_t>(PanPosition(song::ChannelPan[c].Value));
     ChoInfo[c].ScrewPos = static_cast<std::int8_t>(KnobPosition(song::ChannelCho[c].Value));
     RevInfo[c].ScrewPos = static_cast<std::int8_t>(KnobPosition(song::ChannelRev[c].Value));
     VolInfoCh[c].KnopPos = static_cast<std::uint16_t>(FaderPosition(song::ChannelVol[c].Value));
-    for (GadgetType* g : {&PanGad[c], &ChoGad[c], &RevGad[c], &VolGadgetCh[c]}) gui::PrintGadget(0, 0, g, nullptr);
-    ShowChannelButton(c);
+    SetChannelButtonFaces(c);
   }
   VolInfoMa.KnopPos = static_cast<std::uint16_t>(FaderPosition(song::MasterVolume.Value));
+}
+
+void ShowMixer() {
+  SetMixerGadgets();
+  for (int c = 0; c < 16; ++c) {
+    for (GadgetType* g : {&PanGad[c], &ChoGad[c], &RevGad[c], &VolGadgetCh[c], &SelGadCh[c]}) {
+      gui::PrintGadget(0, 0, g, nullptr);
+    }
+  }
   gui::PrintGadget(0, 0, &VolGadgetChma, nullptr);
 }
 
@@ -183,7 +186,7 @@ void ResetMixerState() {
   VolSnapshot.fill(0);
   group_channel = -1;
   for (int c = 0; c < 16; ++c) {
-    const ButtonFaces f = kModeFaces[1];
+    const ButtonFaces f = kModeFaces[song::OMS_ON];
     SelGadCh[c].GadgetRender = RenderType{gui::GFX_On_Off, f.normal, 0, 18};
     SelGadCh[c].SelectRender = RenderType{gui::GFX_On_Off, f.pressed, 0, 18};
   }

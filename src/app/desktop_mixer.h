@@ -40,8 +40,9 @@ std::array<std::uint8_t, 11> MasterVolumeMessage(std::uint8_t v);
 extern const std::array<gui::SysType, 16> AdjustPanCh, AdjustChoCh, AdjustRevCh, ChangeVolCH, OnOffCh;
 
 // The channel button's faces for its mode, and the knobs and faders at the
-// channel state's values.
+// channel state's values: set, and set and drawn.
 void ShowChannelButton(int c);
+void SetMixerGadgets();
 void ShowMixer();
 
 void ResetMixerState();

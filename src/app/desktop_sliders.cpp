@@ -34,6 +34,7 @@ constexpr std::uint8_t kKnobText = 5;
 constexpr std::uint8_t kKnobFont = 4;
 constexpr int kReadoutWide = 30;
 constexpr int kReadoutHigh = 6;
+constexpr int kHeldShift = 2;
 // A postponed time display tries again after this many ticks.
 constexpr std::int32_t kRetryTicks = 8;
 
@@ -146,7 +147,7 @@ std::int16_t TuneOfPot(std::uint16_t pot) {
 void PrintTime(std::int32_t t) {
   const KnobBox box = ReadoutBox(TimePropGad);
   gui::DrawFillBox(box.x, box.y, kReadoutWide, kReadoutHigh, kKnobFace);
-  const int shift = KnobHeld(TimePropGad) ? 2 : 0;
+  const int shift = KnobHeld(TimePropGad) ? kHeldShift : 0;
   const std::string text = playback::SongLoaded ? playback::ConvertTime(t) : "__:__";
   gui::WriteString(box.x + shift, box.y + shift, kReadoutWide, kKnobText, text, kKnobFont);
   playback::ToTime = t;
@@ -188,6 +189,7 @@ void PrintTempo() { WriteCentred(TempoPropGad, std::to_string(song::BPM)); }
 
 void ShowTempo() {
   TempoPropInfo.Pot = TempoPot(song::BPM);
+  if (DeskTopCovered()) return;
   gui::PrintGadget(0, 0, &TempoPropGad, nullptr);
   PrintTempo();
 }
@@ -218,6 +220,7 @@ void ShowTune() {
     return;
   }
   KeyPropInfo.Pot = TunePot(song::Tune);
+  if (DeskTopCovered()) return;
   gui::PrintGadget(0, 0, &KeyPropGad, nullptr);
   PrintTune();
 }

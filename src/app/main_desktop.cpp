@@ -10,11 +10,13 @@
 #include "app/keyboard_area.h"
 #include "app/song_cfg.h"
 #include "gui/congraph.h"
+#include "gui/desktop.h"
 #include "gui/gadget_calls.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
 #include "playback/channel_messages.h"
 #include "playback/live_displays.h"
+#include "playback/shuffle.h"
 #include "playback/transport.h"
 #include "playback/vq_play.h"
 #include "shell/language.h"
@@ -306,7 +308,16 @@ void ResetDeskTopGadgets() {
   ResetKeyboardAreaState();
 }
 
+bool DeskTopCovered() { return gui::DeskTop.FirstRequester != nullptr; }
+
+void CatchUpDeskTop() {
+  gui::PrintGadgets(0, 0, &BackGad, nullptr);
+  ShowDeskTopReadouts();
+  ShowStatusPicture(playback::PLAYING);
+}
+
 void ShowDeskTopReadouts() {
+  if (DeskTopCovered()) return;
   ShowTempo();
   ShowTune();
   for (int c = 0; c < kChannels; ++c) {
@@ -322,12 +333,21 @@ void ShowDeskTopReadouts() {
 
 void RefreshAfterLoad() {
   Orig_Tune = song::Tune;
+  SetMixerGadgets();
+  if (DeskTopCovered()) return;
   ShowMixer();
   ShowDeskTopReadouts();
 }
 
 void ShowStatusPicture(bool playing) {
+  if (DeskTopCovered()) return;
   gui::SetBoxSprite(7, 0, 32, 22, 0, playing ? kStatusPlaying : kStatusStopped, 24, gui::GFX_Lib[gui::GFX_Status]);
+}
+
+void EndShufflePlay() {
+  if (!playback::Shuffling) return;
+  playback::EndShuffle();
+  ShowStatusPicture(playback::PLAYING);
 }
 
 void DesktopStartUp() {

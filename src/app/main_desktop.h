@@ -26,6 +26,10 @@ constexpr int kChannels = 16;
 // Alt-X).
 void EndPrg();
 
+// A key or a press ends shuffle play: its lists go and the status picture
+// shows playing or stopped again. Nothing while no shuffle runs.
+void EndShufflePlay();
+
 // The first gadget of the desktop's chain; the chain runs through every
 // gadget below in the order of their declaration.
 extern GadgetType BackGad;
@@ -100,6 +104,13 @@ void ShowDeskTopReadouts();
 void RefreshAfterLoad();
 // The status picture of the top bar: playing or stopped.
 void ShowStatusPicture(bool playing);
+
+// While a requester is open the desktop's own drawing waits: the
+// requester's save-under would put the old pixels back as it closes. When
+// the last one closes, every gadget, readout and the status picture are
+// drawn again.
+bool DeskTopCovered();
+void CatchUpDeskTop();
 
 // The application start-up that the desktop owns, run by OpenDeskTop: the
 // name tables, the empty song, the sound module's start state (reset, the

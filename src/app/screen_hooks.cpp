@@ -11,6 +11,7 @@
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
 #include "gui/mouse.h"
+#include "gui/keyboard.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
 #include "gui/window.h"
@@ -25,7 +26,11 @@
 namespace app {
 namespace {
 
-void SetFreeze(bool on) { playback::Freeze = on; }
+// The last requester gone: what changed under it is drawn now.
+void SetFreeze(bool on) {
+  playback::Freeze = on;
+  if (!on && gui::DeskTopOpen()) CatchUpDeskTop();
+}
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -36,15 +41,22 @@ void SetDriverRadio(GadgetType* gadget, std::uint8_t status) {
 
 // A three-state transport button shows its second (pressed) pair with
 // Status 1; other buttons take the state as GAD_SELECT.
+// Under a requester only the state changes: the requester's save-under
+// would put the old face back when it closes, and the catch-up draws it.
 void SetTransportButton(playback::TransportButton button, bool pressed) {
   if (button >= TransportGadgets.size() || !TransportGadgets[button]) return;
-  gui::ModifyGadget(pressed, pressed ? 1 : 0, TransportGadgets[button], nullptr);
+  GadgetType* g = TransportGadgets[button];
+  if (DeskTopCovered() && (g->Flags & GAD_THREESTATE) && g->GadgetInfo) {
+    static_cast<ThreeStateInfoType*>(g->GadgetInfo)->Status = pressed ? 1 : 0;
+    return;
+  }
+  gui::ModifyGadget(pressed, pressed ? 1 : 0, g, nullptr);
 }
 
 // A press on any gadget ends shuffle play, as a key does.
 void EndShuffleOnPress() {
   if (!playback::Shuffling) return;
-  playback::EndShuffle();
+  EndShufflePlay();
   pc::InterruptsOff off(shell::Pc().cpu());
   gui::C_AutoShuffleTime = 0;
 }
@@ -86,6 +98,8 @@ void InstallScreenHooks() {
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
+  gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &hooked::OpenSysReq});
 }
 
 }  // namespace app

@@ -17,6 +17,7 @@
 #include "gui/congraph.h"
 #include "gui/desktop.h"
 #include "gui/gadget_input.h"
+#include "gui/keyboard.h"
 #include "gui/mouse.h"
 #include "gui/requester.h"
 #include "gui/window.h"
@@ -26,6 +27,7 @@
 #include "host/png_io.h"
 #include "pc/vga.h"
 #include "playback_fixture.h"
+#include "shell/check_key.h"
 #include "song/instrument_names.h"
 
 namespace app {
@@ -51,12 +53,16 @@ class DeskTopTest : public playback_test::PlaybackTest {
     song::MakeNameTables();
     ResetDeskTopGadgets();
     SetDeskTopDisplayHooks({.ClearKlavCh = [](int c) { Cleared().push_back(c); }});
+    gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
+    gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer});
     Cleared().clear();
     Take();
   }
   void TearDown() override {
     while (gui::DeskTop.FirstRequester) gui::CloseRequester();
     SetDeskTopDisplayHooks({});
+    gui::SetShortCuts(nullptr, 0);
+    gui::SetAltKeyHooks({});
     gui::ResetMouseState();
     gui::ConGraphDetach();
   }
@@ -363,7 +369,7 @@ TEST_F(DeskTopTest, EveryShortcutKeyQueuesItsActionWithItsGadget) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     playback::PLAYING = c.playing;
-    EXPECT_EQ(QueueShortCut(c.key), c.action != nullptr);
+    shell::HandleKey(static_cast<std::uint8_t>(c.key >> 8), static_cast<std::uint8_t>(c.key & 0xFF));
     playback::PLAYING = false;
     if (!c.action) {
       EXPECT_EQ(gui::SysJobsQueued(), 0);
@@ -380,10 +386,14 @@ TEST_F(DeskTopTest, EveryShortcutKeyQueuesItsActionWithItsGadget) {
     EXPECT_EQ(data, gui::DAT_UNDEF);
     c.gadget->Flags &= static_cast<std::uint16_t>(~GAD_INACTIVE);
   }
-  DeskTopFreezed = false;
-  EXPECT_FALSE(QueueShortCut(0x3F00));
+  gui::DeskTopFreezed = false;  // the file or shuffle requester is open
+  shell::HandleKey(0x3F, 0);
   EXPECT_EQ(gui::SysJobsQueued(), 0);
-  DeskTopFreezed = true;
+  gui::DeskTopFreezed = true;
+  gui::Busy = true;  // nor while busy
+  shell::HandleKey(0x3F, 0);
+  EXPECT_EQ(gui::SysJobsQueued(), 0);
+  gui::Busy = false;
 }
 
 TEST_F(DeskTopTest, TheChordWindowOpensOnceAndLetsTheDisplaysRun) {
@@ -392,12 +402,14 @@ TEST_F(DeskTopTest, TheChordWindowOpensOnceAndLetsTheDisplaysRun) {
   resets = 0;
   SetDeskTopDisplayHooks({.ResetChord = [] { ++resets; },
                           .SetChordWindow = [](gui::RequesterType* r) { shown = r; }});
-  EXPECT_TRUE(RunAltKey(KEY_ALT_F9));
+  gui::Busy = true;  // Alt-F9 acts at any time
+  shell::HandleKey(0x70, 0);
+  gui::Busy = false;
   ASSERT_NE(AccordReq, nullptr);
   EXPECT_EQ(shown, AccordReq);
   EXPECT_EQ(resets, 1);
   EXPECT_FALSE(playback::Freeze);
-  RunAltKey(KEY_ALT_F9);  // ignored while open
+  shell::HandleKey(0x70, 0);  // ignored while open
   EXPECT_EQ(resets, 1);
   EXPECT_EQ(gui::DeskTop.FirstRequester->Prev, nullptr);
   CloseAccordAnalyzer();

@@ -160,7 +160,9 @@ TEST(DeskTopMonkey, RandomInputNeverBreaksTheDesktop) {
     mouse->HostButtons(false, false);
     gui::PutSys(&StopAndClose, nullptr, gui::DAT_SINGLE);
   });
-  t += 5 * pc::kNsPerSecond;
+  t += 2 * pc::kNsPerSecond;
+  machine.scheduler().Schedule(t, [mouse] { mouse->HostMove(300, 200); });
+  t += 3 * pc::kNsPerSecond;
   machine.scheduler().Schedule(t, [] { gui::PutSys(&CompareWithRedraw, nullptr, gui::DAT_SINGLE); });
   t += pc::kNsPerSecond;
   machine.scheduler().Schedule(t, [&machine] { machine.bios().PushKey({0x2D, 0}); });  // Alt-X
