@@ -1,6 +1,6 @@
 // The desktop through the whole program under the simulated clock: a demo
 // song playing while a script turns knobs, moves faders and sliders, mutes
-// and solos, and opens the instrument requester. Every step's screen is
+// and solos, and opens the instrument requester and the chord window. Every step's screen is
 // compared with a reviewed PNG in tests/app/expected; with
 // SEQDECK_UPDATE_SHOTS set the PNGs are written there instead (review them
 // before committing).
@@ -51,6 +51,9 @@ const std::vector<Step> kSteps{
     // Channel 1's instrument requester, then closed with OK.
     {"desktop_instruments", "click 426 164\nwait 500\n"},
     {"desktop_after_requester", "click 318 281\nwait 500\n"},
+    // The chord window while the song plays, then closed.
+    {"desktop_chord_playing", "key Alt-F9\nwait 1500\n"},
+    {"desktop_chord_closed", "click 319 191\nwait 500\n"},
 };
 
 class DeskTopProgram : public ::testing::Test {
