@@ -27,10 +27,10 @@ constexpr std::uint8_t kChordWindowColour = 10;
 
 PageType no_song_page1{nullptr, kTextNoSong1};
 PageType no_song_page2{nullptr, kTextNoSong2};
-TextType no_song_title{nullptr, 0, 0, 0, Center, 3, kTextNoSongTitle};
+TextType no_song_title{nullptr, 0, 0, 0, ALIGN_CENTER, 3, kTextNoSongTitle};
 
-TextPType WT_Accord{nullptr, 0, 0, 0, PCenter, 3, "Accord Analyze"};
-TextType close_accord_label{nullptr, 37, 8, 0, Center, 1, kTextClose};
+TextPType WT_Accord{nullptr, 0, 0, 0, ALIGN_PCENTER, 3, "Accord Analyze"};
+TextType close_accord_label{nullptr, 37, 8, 0, ALIGN_CENTER, 1, kTextClose};
 GadgetType CloseAccord{};
 
 void StopIfWindingOrPaused() {
@@ -115,14 +115,14 @@ void OpenAccordAnalyzer() {
   CloseAccord.Y = 42;
   CloseAccord.Wide = 74;
   CloseAccord.Heigh = 27;
-  CloseAccord.GadgetIDType = BoolGadget;
+  CloseAccord.GadgetIDType = GADGET_BOOL;
   CloseAccord.GadgetRender = RenderType{gui::GFX_Buttons, 0, 0, 40};
   CloseAccord.SelectRender = RenderType{gui::GFX_Buttons, 10, 0, 40};
   CloseAccord.Text = &close_accord_label;
   CloseAccord.GadgetHelp = gui::kNoGadgetHelp;
   CloseAccord.UserData = &CloseAccordAnalyzer;
-  AccordReq = gui::OpenRequester(200, 100, 240, 120, &CloseAccord, &WT_Accord,
-                                 gui::PatternColour(kChordWindowColour), nullptr, 1, &CloseAccord, nullptr);
+  AccordReq = gui::OpenRequester(200, 100, 240, 120, &CloseAccord, &WT_Accord, gui::PatternColour(kChordWindowColour),
+                                 nullptr, 1, &CloseAccord, nullptr);
   if (!AccordReq) return;
   if (DeskTopDisplays().SetChordWindow) DeskTopDisplays().SetChordWindow(AccordReq);
   playback::Freeze = false;
@@ -155,8 +155,6 @@ const std::array<gui::ShortCutType, kShortCuts> DeskTopShortCuts{{
     {0x4D00, &playback::FastForward, &FFGad, nullptr},            // Right arrow
 }};
 
-void ResetButtonState() {
-  AccordReq = nullptr;
-}
+void ResetButtonState() { AccordReq = nullptr; }
 
 }  // namespace app

@@ -8,8 +8,8 @@
 #include "gui/gadget_draw.h"
 #include "gui/gadget_fader.h"
 #include "gui/gadget_input.h"
-#include "gui/keyboard.h"
 #include "gui/gfx.h"
+#include "gui/keyboard.h"
 #include "playback/channel_messages.h"
 #include "song/channel_state.h"
 #include "song/song.h"
@@ -111,8 +111,7 @@ void ChangeVol(int c) {
 }
 
 std::array<std::uint8_t, 11> MasterVolumeMessage(std::uint8_t v) {
-  return {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, v,
-          playback::DataSetChecksum(0x40 + 0x00 + 0x04 + v), 0xF7};
+  return {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, v, playback::DataSetChecksum(0x40 + 0x00 + 0x04 + v), 0xF7};
 }
 
 void ChangeVolCHma() {

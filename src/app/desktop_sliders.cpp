@@ -80,7 +80,8 @@ void SendCalc(std::uint32_t calc) {
   if (!playback::SongLoaded) return;
   song::Calc = calc;
   if (Running()) {
-    playback::SendMessage(0xFF, static_cast<std::uint8_t>(song::Calc >> 8), static_cast<std::uint8_t>(song::Calc & 0xFF));
+    playback::SendMessage(0xFF, static_cast<std::uint8_t>(song::Calc >> 8),
+                          static_cast<std::uint8_t>(song::Calc & 0xFF));
   }
 }
 
@@ -269,11 +270,13 @@ void UpdateTune() {
 }
 
 void QueuePrintTimeProp() {
-  gui::PutGFXMsg(0, [](gui::MsgPtrType) { PrintTimeProp(); }, gui::GFX_DISPLAY);
+  gui::PutGFXMsg(
+      0, [](gui::MsgPtrType) { PrintTimeProp(); }, gui::GFX_DISPLAY);
 }
 
 void QueueShowTempo() {
-  gui::PutGFXMsg(0, [](gui::MsgPtrType) { ShowTempo(); }, gui::GFX_DISPLAY);
+  gui::PutGFXMsg(
+      0, [](gui::MsgPtrType) { ShowTempo(); }, gui::GFX_DISPLAY);
 }
 
 void ResetSliderState() {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "app/main_desktop.h"
-#include "gui/gadget_draw.h"
 #include "gui/fonts.h"
+#include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
 #include "gui/gfx.h"
 #include "gui/mouse.h"
@@ -36,9 +36,9 @@ constexpr int kRow = 12;
 constexpr int kColumn = 72;
 constexpr int kBlockHigh = 97;
 
-TextType instr_title{nullptr, 0, 0, 0, Center, 3, kTextInstrTitle};
-TextType drum_title{nullptr, 0, 0, 0, Center, 3, kTextDrumTitle};
-TextType ok_label{nullptr, 37, 8, 0, Center, 1, kTextOK};
+TextType instr_title{nullptr, 0, 0, 0, ALIGN_CENTER, 3, kTextInstrTitle};
+TextType drum_title{nullptr, 0, 0, 0, ALIGN_CENTER, 3, kTextDrumTitle};
+TextType ok_label{nullptr, 37, 8, 0, ALIGN_CENTER, 1, kTextOK};
 
 // The names the requesters' decorations write, zero-terminated.
 // Names are written cut to their cell, as the grids write the chosen one.
@@ -68,7 +68,7 @@ GadgetType Button(int x, int y, GadgetProcType action, GadgetType* next) {
   g.Y = static_cast<std::int16_t>(y);
   g.Wide = 74;
   g.Heigh = 27;
-  g.GadgetIDType = BoolGadget;
+  g.GadgetIDType = GADGET_BOOL;
   g.GadgetRender = RenderType{gui::GFX_Buttons, 20, 0, 40};
   g.SelectRender = RenderType{gui::GFX_Buttons, 30, 0, 40};
   g.Text = &ok_label;
@@ -95,8 +95,8 @@ GadgetType Grid(int x, int y, int w, int h, std::uint8_t kind, GadgetProcType ac
 // A decoration chain of frames, lines and names, built once.
 class Decoration {
  public:
-  void Frame(int x, int y, int w, int h) { Add(Rect, RectType{S(x), S(y), S(w), S(h), kFrameColour}); }
-  void Line(int x, int y, int w) { Add(HoriLine, HoriLineType{S(x), S(y), S(w), kFrameColour}); }
+  void Frame(int x, int y, int w, int h) { Add(LAYER_RECT, RectType{S(x), S(y), S(w), S(h), kFrameColour}); }
+  void Line(int x, int y, int w) { Add(LAYER_HORILINE, HoriLineType{S(x), S(y), S(w), kFrameColour}); }
   GFXLayerType* Link() {
     for (std::size_t i = 0; i + 1 < layers_.size(); ++i) layers_[i].Next = &layers_[i + 1];
     return layers_.empty() ? nullptr : &layers_.front();
@@ -181,19 +181,19 @@ void OpenInstReq(int c) {
   if (song::ChAssign[c] == song::Drum) {
     DrumGadInfo.NewPos = gui::kNoGridEntry;
     DrumGadInfo.SelPos = song::DrumSetOfProgram(program);
-    DrumGad = Grid(55, 5, 82, 70, DrumGadget, &ChangeDrum, &DrumGadInfo);
+    DrumGad = Grid(55, 5, 82, 70, GADGET_DRUM, &ChangeDrum, &DrumGadInfo);
     DrumOKGad = Button(60, 88, &ChangeDrumDouble, &DrumGad);
-    const gui::RequesterType* r = gui::OpenRequester(220, 80, 220, 165, &DrumOKGad, &drum_title,
-                                                     gui::PatternColour(kBackColour), DrumLayers(), 1, nullptr, nullptr);
+    const gui::RequesterType* r = gui::OpenRequester(
+        220, 80, 220, 165, &DrumOKGad, &drum_title, gui::PatternColour(kBackColour), DrumLayers(), 1, nullptr, nullptr);
     if (r) WriteDrumNames(*r->Window);
   } else {
     InstrGadInfo.NewPos = gui::kNoGridEntry;
     InstrGadInfo.SelPos = program == song::kNoInstrument ? gui::kNoGridEntry : program;
-    InstrGad = Grid(0, 0, 576, 192, InstrGadget, &ChangeInstr, &InstrGadInfo);
+    InstrGad = Grid(0, 0, 576, 192, GADGET_INSTR, &ChangeInstr, &InstrGadInfo);
     InstOKGad = Button(252, 202, &ChangeInstrDouble, &InstrGad);
-    const gui::RequesterType* r = gui::OpenRequester(19, 28, 602, 280, &InstOKGad, &instr_title,
-                                                     gui::PatternColour(kBackColour), InstrumentLayers(), 1,
-                                                     &InstOKGad, nullptr);
+    const gui::RequesterType* r =
+        gui::OpenRequester(19, 28, 602, 280, &InstOKGad, &instr_title, gui::PatternColour(kBackColour),
+                           InstrumentLayers(), 1, &InstOKGad, nullptr);
     if (r) WriteInstrumentNames(*r->Window);
   }
   gui::MakeNotBusy();

@@ -11,7 +11,7 @@
 
 namespace gui {
 
-// Pop-up chooser (MultiGadget).
+// Pop-up chooser (GADGET_MULTI).
 constexpr std::uint16_t MUL_PRESSED = 1;
 constexpr std::uint16_t MUL_SIDEPLACE = 2;
 constexpr std::uint16_t MUL_HORI = 4;
@@ -41,7 +41,7 @@ struct MultiInfoType {
   LineProcType LineProc = nullptr;
 };
 
-// Instrument and drum grids (InstrGadget, DrumGadget).
+// Instrument and drum grids (GADGET_INSTR, GADGET_DRUM).
 constexpr std::uint8_t kNoGridEntry = 255;
 
 struct InstrInfoType {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/desktop_buttons.h"
-#include "app/dialogs.h"
 #include "app/desktop_mixer.h"
 #include "app/desktop_sliders.h"
+#include "app/dialogs.h"
 #include "app/instrument_req.h"
 #include "app/keyboard_area.h"
 #include "app/song_cfg.h"
@@ -102,7 +102,7 @@ void Faces(GadgetType& g, RenderType normal, RenderType pressed) {
 }
 
 void BuildTransport() {
-  BackGad = Make(504, 48, 43, 22, BoolGadget, 0, 17, &playback::BackToStart);
+  BackGad = Make(504, 48, 43, 22, GADGET_BOOL, 0, 17, &playback::BackToStart);
   Faces(BackGad, Face(gui::GFX_TransPot, 0, 0, kTransportBmpWide),
         Face(gui::GFX_TransPot, kTransportPressedColumn, 0, kTransportBmpWide));
   struct Button {
@@ -123,7 +123,7 @@ void BuildTransport() {
     const Button& b = buttons[i];
     const RenderType pressed = Face(gui::GFX_TransPot, kTransportPressedColumn, b.row, kTransportBmpWide);
     transport_states[i] = ThreeStateInfoType{pressed, pressed, 0};
-    *b.gadget = Make(b.x, b.y, 43, 22, BoolGadget, GAD_THREESTATE, b.help, b.action, &transport_states[i]);
+    *b.gadget = Make(b.x, b.y, 43, 22, GADGET_BOOL, GAD_THREESTATE, b.help, b.action, &transport_states[i]);
     Faces(*b.gadget, Face(gui::GFX_TransPot, 0, b.row, kTransportBmpWide), pressed);
     TransportGadgets[b.slot] = b.gadget;
   }
@@ -147,11 +147,11 @@ void BuildSliders() {
   TimePropInfo.Flags |= gui::PROP_KNOPONLY;
   TempoPropInfo = SliderInfo(313, TempoPot(100));
   KeyPropInfo = SliderInfo(1337, TunePot(0));
-  TimePropGad = Make(508, 82, 125, 13, PropGadget, 0, 10, &UpdateTimeProp, &TimePropInfo);
+  TimePropGad = Make(508, 82, 125, 13, GADGET_PROP, 0, 10, &UpdateTimeProp, &TimePropInfo);
   Faces(TimePropGad, Face(gui::GFX_TransPot, 0, kTimeKnobRow, kTransportBmpWide),
         Face(gui::GFX_TransPot, kTransportPressedColumn, kTimeKnobRow, kTransportBmpWide));
-  TempoPropGad = Make(508, 111, 125, 13, PropGadget, GAD_DOUBLE, 9, &UpdateTempo, &TempoPropInfo);
-  KeyPropGad = Make(508, 140, 125, 13, PropGadget, GAD_DOUBLE, 11, &UpdateTune, &KeyPropInfo);
+  TempoPropGad = Make(508, 111, 125, 13, GADGET_PROP, GAD_DOUBLE, 9, &UpdateTempo, &TempoPropInfo);
+  KeyPropGad = Make(508, 140, 125, 13, GADGET_PROP, GAD_DOUBLE, 11, &UpdateTune, &KeyPropInfo);
   for (GadgetType* g : {&TempoPropGad, &KeyPropGad}) {
     Faces(*g, Face(gui::GFX_TempoBut, 0, 0, 10), Face(gui::GFX_TempoBut, 5, 0, 10));
   }
@@ -160,7 +160,7 @@ void BuildSliders() {
 void BuildBarButtons() {
   auto bar = [](GadgetType& g, int x, int y, int w, std::uint16_t help, GadgetProcType action, RenderType normal,
                 RenderType pressed) {
-    g = Make(x, y, w, 22, BoolGadget, 0, help, action);
+    g = Make(x, y, w, 22, GADGET_BOOL, 0, help, action);
     Faces(g, normal, pressed);
   };
   const std::uint8_t desk = gui::GFX_DeskGad;
@@ -173,8 +173,7 @@ void BuildBarButtons() {
   const std::uint8_t top = gui::GFX_Buttons;
   bar(ExportGad, 468, 0, 57, 371, &ExportSong, Face(top, 0, 27, 40), Face(top, 8, 27, 40));
   bar(ImportGad, 525, 0, 57, 354, &hooked::OpenImportRequester, Face(top, 16, 27, 40), Face(top, 24, 27, 40));
-  bar(CfgItGad, 582, 0, 57, 136, &ConfigureItNow, Face(gui::GFX_Conf_but, 0, 0, 16),
-      Face(gui::GFX_Conf_but, 8, 0, 16));
+  bar(CfgItGad, 582, 0, 57, 136, &ConfigureItNow, Face(gui::GFX_Conf_but, 0, 0, 16), Face(gui::GFX_Conf_but, 8, 0, 16));
 }
 
 void BuildChooserLists() {
@@ -213,13 +212,13 @@ gui::MultiInfoType ChooserInfo(std::uint16_t flags, std::uint16_t selected, shel
 
 void BuildKeyboardAndChoosers() {
   keyboard_area = gui::CheckAreaInfoType{&KeyboardPressed, &KeyboardHold, &KeyboardSlip};
-  KeyBoardCheck = Make(40, 258, 560, 67, CheckArea, 0, 1000, nullptr, &keyboard_area);
+  KeyBoardCheck = Make(40, 258, 560, 67, GADGET_CHECKAREA, 0, 1000, nullptr, &keyboard_area);
   BuildChooserLists();
   MidiInInfo = ChooserInfo(gui::MUL_LEFT | gui::MUL_GFXLEFT, kMidiInStartEntry, MidiInList.data());
   MidiOutInfo = ChooserInfo(0, 16, MidiOutList.data());
-  MidiInGad = Make(602, 288, 36, 16, MultiGadget, 0, 24, &AjustMidiIn, &MidiInInfo);
+  MidiInGad = Make(602, 288, 36, 16, GADGET_MULTI, 0, 24, &AjustMidiIn, &MidiInInfo);
   Faces(MidiInGad, Face(gui::GFX_SideArw, 4, 0, 8), Face(gui::GFX_SideArw, 6, 0, 8));
-  MidiOutGad = Make(2, 288, 36, 16, MultiGadget, 0, 25, &AjustMidiOut, &MidiOutInfo);
+  MidiOutGad = Make(2, 288, 36, 16, GADGET_MULTI, 0, 25, &AjustMidiOut, &MidiOutInfo);
   Faces(MidiOutGad, Face(gui::GFX_SideArw, 0, 0, 8), Face(gui::GFX_SideArw, 2, 0, 8));
 }
 
@@ -227,10 +226,10 @@ void BuildMixer() {
   for (int c = 0; c < kChannels; ++c) {
     const int x = 3 + 23 * c;
     VolInfoCh[c] = gui::VolInfoType{0, kFaderBodyColour, 0, 17, 18};
-    VolGadgetCh[c] =
-        Make(5 + 23 * c, 154, 17, 98, VolumeGadget, 0, static_cast<std::uint16_t>(74 + c), ChangeVolCH[c], &VolInfoCh[c]);
+    VolGadgetCh[c] = Make(5 + 23 * c, 154, 17, 98, GADGET_VOLUME, 0, static_cast<std::uint16_t>(74 + c), ChangeVolCH[c],
+                          &VolInfoCh[c]);
     Faces(VolGadgetCh[c], Face(gui::GFX_VolBut, 0, 0, 6), Face(gui::GFX_VolBut, 3, 0, 6));
-    SelGadCh[c] = Make(x, 90, 21, 13, BoolGadget, 0, static_cast<std::uint16_t>(90 + c), OnOffCh[c]);
+    SelGadCh[c] = Make(x, 90, 21, 13, GADGET_BOOL, 0, static_cast<std::uint16_t>(90 + c), OnOffCh[c]);
     struct Knob {
       std::array<GadgetType, kChannels>& gadgets;
       std::array<gui::ScrewInfoType, kChannels>& info;
@@ -241,28 +240,28 @@ void BuildMixer() {
     for (const Knob& k : {Knob{PanGad, PanInfo, 103, 58, AdjustPanCh}, Knob{ChoGad, ChoInfo, 119, 26, AdjustChoCh},
                           Knob{RevGad, RevInfo, 135, 42, AdjustRevCh}}) {
       k.info[c] = gui::ScrewInfoType{0, gui::SCREW_CENTER, kKnobSensitivity, 0, 0};
-      k.gadgets[c] = Make(x, k.y, 23, 17, ScrewGadget, 0, static_cast<std::uint16_t>(k.help + c), k.actions[c],
-                          &k.info[c]);
+      k.gadgets[c] =
+          Make(x, k.y, 23, 17, GADGET_SCREW, 0, static_cast<std::uint16_t>(k.help + c), k.actions[c], &k.info[c]);
       Faces(k.gadgets[c], Face(gui::GFX_SkrueBut, 0, 0, 6), Face(gui::GFX_SkrueBut, 3, 0, 6));
     }
     const int ix = c < 8 ? 416 : 527;
     const int iy = 158 + 12 * (c % 8);
     const auto help = static_cast<std::uint16_t>(121 - c);
-    InsGad[c] = Make(ix, iy, 21, 13, BoolGadget, 0, help, InstrSel[c]);
+    InsGad[c] = Make(ix, iy, 21, 13, GADGET_BOOL, 0, help, InstrSel[c]);
     Faces(InsGad[c], Face(gui::GFX_InstBut, 0, 13 * c, 6), Face(gui::GFX_InstBut, 3, 13 * c, 6));
     instrument_areas[c] = gui::CheckAreaInfoType{nullptr, nullptr, &InstrumentAreaSlip};
-    InsCheck[c] = Make(ix + 20, iy, 88, 13, CheckArea, 0, help, InstrSel[c], &instrument_areas[c]);
+    InsCheck[c] = Make(ix + 20, iy, 88, 13, GADGET_CHECKAREA, 0, help, InstrSel[c], &instrument_areas[c]);
   }
   VolInfoMa = gui::VolInfoType{0, kFaderBodyColour, kFaderTop, 21, 18};
-  VolGadgetChma = Make(377, 154, 21, 98, VolumeGadget, 0, 303, &ChangeVolCHma, &VolInfoMa);
+  VolGadgetChma = Make(377, 154, 21, 98, GADGET_VOLUME, 0, 303, &ChangeVolCHma, &VolInfoMa);
   Faces(VolGadgetChma, Face(gui::GFX_VolBut, 0, 18, 6), Face(gui::GFX_VolBut, 3, 18, 6));
 }
 
 void LinkChain() {
-  std::vector<GadgetType*> chain{&BackGad,    &RewGad,    &StopGad,    &PlayGad,       &FFGad,     &PauseGad,
-                                 &TimePropGad, &TempoPropGad, &KeyPropGad, &QuitGad,    &HelpGad,   &LoadGad,
-                                 &ShufGad,    &LoadCfgGad, &SaveCfgGad, &ExportGad,     &ImportGad, &CfgItGad,
-                                 &KeyBoardCheck, &MidiInGad, &MidiOutGad};
+  std::vector<GadgetType*> chain{&BackGad,       &RewGad,       &StopGad,    &PlayGad,   &FFGad,     &PauseGad,
+                                 &TimePropGad,   &TempoPropGad, &KeyPropGad, &QuitGad,   &HelpGad,   &LoadGad,
+                                 &ShufGad,       &LoadCfgGad,   &SaveCfgGad, &ExportGad, &ImportGad, &CfgItGad,
+                                 &KeyBoardCheck, &MidiInGad,    &MidiOutGad};
   for (auto& g : VolGadgetCh) chain.push_back(&g);
   chain.push_back(&VolGadgetChma);
   for (auto* family : {&SelGadCh, &PanGad, &ChoGad, &RevGad, &InsGad, &InsCheck}) {
@@ -292,7 +291,6 @@ void SetDeskTopRequesterHooks(const DeskTopRequesterHooks& hooks) { requester_ho
 const DeskTopRequesterHooks& DeskTopRequesters() { return requester_hooks; }
 void SetDeskTopDisplayHooks(const DeskTopDisplayHooks& hooks) { display_hooks = hooks; }
 const DeskTopDisplayHooks& DeskTopDisplays() { return display_hooks; }
-
 
 void ResetDeskTopGadgets() {
   BuildTransport();

@@ -10,8 +10,8 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
-#include "gui/mouse.h"
 #include "gui/keyboard.h"
+#include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
 #include "gui/window.h"
@@ -22,6 +22,7 @@
 #include "playback/transport.h"
 #include "playback/vq_play.h"
 #include "shell/platform.h"
+#include "song/song.h"
 
 namespace app {
 namespace {
@@ -73,11 +74,11 @@ void PrintTimeOf(bool playing) {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load, the driver requester's radios and close message, the
-// transport buttons and the end of shuffle play on a press. The time
-// display, the sequencer's live displays, the shuffle icon, the MIDI-out
-// selector and the readouts a repaint redraws join here with the screens
-// that draw them; until then their records stay empty.
+// applied on load and released with the song, the driver requester's radios
+// and close message, the transport buttons and the end of shuffle play on a
+// press. The time display, the sequencer's live displays, the shuffle icon,
+// the MIDI-out selector and the readouts a repaint redraws join here with
+// the screens that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   // The desktop's gadget chain must stand before OpenDeskTop draws it.
   ResetDeskTopGadgets();
@@ -90,11 +91,13 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
+  song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .print_time = &PrintTimeOf,
-                                      .status_icon = &ShowStatusPicture,
-                                      .clear_keyboard = &playback::ClearKlaver,
-                                      .refresh_after_load = &RefreshAfterLoad});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
+                                     .print_time = &PrintTimeOf,
+                                     .status_icon = &ShowStatusPicture,
+                                     .clear_keyboard = &playback::ClearKlaver,
+                                     .refresh_after_load = &RefreshAfterLoad});
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});

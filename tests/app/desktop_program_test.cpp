@@ -46,8 +46,9 @@ const std::vector<Step> kSteps{
      "click 60 96\nwait 200\nclick 83 96\nwait 200\nclick 83 96\nwait 300\n"},
     // The tempo knob dragged right and the transpose slider paged up twice
     // (a transpose drag would stop the song, and --play ends with it).
-    {"desktop_sliders", "move 560 117\ndown\nmove 600 117\nup\nwait 200\n"
-                        "click 620 146\nwait 200\nclick 620 146\nwait 300\n"},
+    {"desktop_sliders",
+     "move 560 117\ndown\nmove 600 117\nup\nwait 200\n"
+     "click 620 146\nwait 200\nclick 620 146\nwait 300\n"},
     // Channel 1's instrument requester, then closed with OK.
     {"desktop_instruments", "click 426 164\nwait 500\n"},
     {"desktop_after_requester", "click 318 281\nwait 500\n"},
@@ -102,7 +103,8 @@ TEST_F(DeskTopProgram, AScriptedSessionDrawsEveryStepAsReviewed) {
       std::ofstream(expected / (s.name + ".png"), std::ios::binary) << shot;
       continue;
     }
-    EXPECT_TRUE(shot == ReadFile(expected / (s.name + ".png"))) << "differs from tests/app/expected/" << s.name << ".png";
+    EXPECT_TRUE(shot == ReadFile(expected / (s.name + ".png")))
+        << "differs from tests/app/expected/" << s.name << ".png";
   }
 }
 

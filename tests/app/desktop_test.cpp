@@ -1,5 +1,7 @@
 // The main desktop's callbacks against the bytes they send, on a simulated
 // PC with the screen in its 640 x 350 mode and every driver byte captured.
+#include "gui/desktop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,25 +10,24 @@
 #include <string>
 
 #include "app/desktop_buttons.h"
+#include "app/desktop_layers.h"
 #include "app/desktop_mixer.h"
-#include "app/dialogs.h"
 #include "app/desktop_sliders.h"
+#include "app/dialogs.h"
 #include "app/instrument_req.h"
 #include "app/keyboard_area.h"
 #include "app/main_desktop.h"
 #include "gui/congraph.h"
-#include "gui/desktop.h"
+#include "gui/fonts.h"
 #include "gui/gadget_input.h"
 #include "gui/keyboard.h"
+#include "gui/layers.h"
 #include "gui/mouse.h"
 #include "gui/requester.h"
 #include "gui/window.h"
-#include "app/desktop_layers.h"
-#include "gui/fonts.h"
-#include "gui/layers.h"
 #include "host/png_io.h"
 #include "pc/vga.h"
-#include "playback_fixture.h"
+#include "playback/playback_fixture.h"
 #include "shell/check_key.h"
 #include "song/instrument_names.h"
 
@@ -112,8 +113,8 @@ TEST_F(DeskTopTest, AFaderSendsItsVolumeAndFixesTheExpressionProduct) {
 }
 
 TEST_F(DeskTopTest, MasterVolumeIsOneUnbrokenSystemExclusiveMessageWhilePlaying) {
-  LoadSong("notes.mid", playback_test::MidiFile({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0x91, 62, 100,
-                                                 0x60, 0x81, 62, 0, 0x60, 0x90, 64, 100, 0x60, 0x80, 64, 0}));
+  LoadSong("notes.mid", playback_test::MidiFile({0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0,   0x00, 0x91, 62, 100,
+                                                 0x60, 0x81, 62, 0,   0x60, 0x90, 64, 100, 0x60, 0x80, 64, 0}));
   playback::Play();
   RunMainLoop(300);
   Take();
@@ -125,8 +126,8 @@ TEST_F(DeskTopTest, MasterVolumeIsOneUnbrokenSystemExclusiveMessageWhilePlaying)
   EXPECT_TRUE(Contains(sent, {0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x3C, 0x00, 0xF7}));
   EXPECT_FALSE(song::MasterVolume.Allow);
   EXPECT_EQ(song::MasterVolume.Value, 60);
-  EXPECT_EQ(MasterVolumeMessage(60), (std::array<std::uint8_t, 11>{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04,
-                                                                    0x3C, 0x00, 0xF7}));
+  EXPECT_EQ(MasterVolumeMessage(60),
+            (std::array<std::uint8_t, 11>{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x04, 0x3C, 0x00, 0xF7}));
 }
 
 TEST_F(DeskTopTest, AShiftDragScalesTheOtherChannelsFromWhereTheyStood) {
@@ -209,9 +210,8 @@ TEST_F(DeskTopTest, TheChannelButtonCyclesOnOffSoloAndSilencesByTheSoloRule) {
 
 TEST_F(DeskTopTest, ADrumChannelOpensTheDrumRequesterOnItsProgramsSet) {
   song::ChAssign[9] = song::Drum;
-  const std::vector<std::pair<int, int>> cases{{0, 0},  {15, 0},  {16, 1},  {23, 1},  {24, 2},
-                                               {25, 3}, {26, 2},  {39, 2},  {40, 4},  {47, 4},
-                                               {48, 5}, {55, 5},  {56, 255}, {128, 255}};
+  const std::vector<std::pair<int, int>> cases{{0, 0},  {15, 0}, {16, 1}, {23, 1}, {24, 2}, {25, 3},   {26, 2},
+                                               {39, 2}, {40, 4}, {47, 4}, {48, 5}, {55, 5}, {56, 255}, {128, 255}};
   for (const auto& [program, set] : cases) {
     SCOPED_TRACE(program);
     song::ChannelIns[9].Value = static_cast<std::uint8_t>(program);
@@ -270,9 +270,9 @@ TEST_F(DeskTopTest, TheTempoSliderSpansThirtyToTwoFortyAndAPlainClickKeepsTheTem
 
 TEST_F(DeskTopTest, ATempoDoubleClickWhilePlayingHandsTheTempoBackToTheSong) {
   // 120 BPM, then after two beats 60 BPM.
-  LoadSong("tempo.mid", playback_test::MidiFile({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60, 100,
-                                                 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0x80, 60, 0,
-                                                 0x60, 0x90, 62, 100, 0x60, 0x80, 62, 0}));
+  LoadSong("tempo.mid", playback_test::MidiFile({0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,
+                                                 0x81, 0x40, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x60, 0x80, 60,
+                                                 0,    0x60, 0x90, 62,   100,  0x60, 0x80, 62,   0}));
   playback::Play();
   RunMainLoop(100);
   TempoPropInfo.Pot = TempoPot(200);
@@ -356,15 +356,24 @@ TEST_F(DeskTopTest, EveryShortcutKeyQueuesItsActionWithItsGadget) {
     GadgetType* gadget;
   };
   const std::vector<Case> cases{
-      {8, false, &playback::BackToStart, &BackGad},  {27, false, &hooked::OpenExitReq, &QuitGad},
-      {' ', true, &playback::Stop, &StopGad},        {' ', false, &playback::Play, &PlayGad},
-      {'P', true, &playback::Pause, &PauseGad},      {'p', true, &playback::Pause, &PauseGad},
-      {'p', false, nullptr, nullptr},                {0x3B00, false, &InfoReq, &HelpGad},
-      {0x3C00, false, &hooked::LoadConfigReq, &LoadCfgGad}, {0x3D00, false, &hooked::SaveConfigReq, &SaveCfgGad},
-      {0x3E00, false, &hooked::OpenShuffleRequester, &ShufGad}, {0x3F00, false, &app::LoadSong, &LoadGad},
-      {0x4000, false, &ExportSong, &ExportGad},      {0x4100, false, &hooked::OpenImportRequester, &ImportGad},
-      {0x4200, false, &ConfigureItNow, &CfgItGad},   {0x4B00, false, &playback::Reverse, &RewGad},
-      {0x4D00, false, &playback::FastForward, &FFGad}, {'x', false, nullptr, nullptr},
+      {8, false, &playback::BackToStart, &BackGad},
+      {27, false, &hooked::OpenExitReq, &QuitGad},
+      {' ', true, &playback::Stop, &StopGad},
+      {' ', false, &playback::Play, &PlayGad},
+      {'P', true, &playback::Pause, &PauseGad},
+      {'p', true, &playback::Pause, &PauseGad},
+      {'p', false, nullptr, nullptr},
+      {0x3B00, false, &InfoReq, &HelpGad},
+      {0x3C00, false, &hooked::LoadConfigReq, &LoadCfgGad},
+      {0x3D00, false, &hooked::SaveConfigReq, &SaveCfgGad},
+      {0x3E00, false, &hooked::OpenShuffleRequester, &ShufGad},
+      {0x3F00, false, &app::LoadSong, &LoadGad},
+      {0x4000, false, &ExportSong, &ExportGad},
+      {0x4100, false, &hooked::OpenImportRequester, &ImportGad},
+      {0x4200, false, &ConfigureItNow, &CfgItGad},
+      {0x4B00, false, &playback::Reverse, &RewGad},
+      {0x4D00, false, &playback::FastForward, &FFGad},
+      {'x', false, nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -400,8 +409,7 @@ TEST_F(DeskTopTest, TheChordWindowOpensOnceAndLetsTheDisplaysRun) {
   static gui::RequesterType* shown = nullptr;
   static int resets = 0;
   resets = 0;
-  SetDeskTopDisplayHooks({.ResetChord = [] { ++resets; },
-                          .SetChordWindow = [](gui::RequesterType* r) { shown = r; }});
+  SetDeskTopDisplayHooks({.ResetChord = [] { ++resets; }, .SetChordWindow = [](gui::RequesterType* r) { shown = r; }});
   gui::Busy = true;  // Alt-F9 acts at any time
   shell::HandleKey(0x70, 0);
   gui::Busy = false;
@@ -423,16 +431,20 @@ TEST_F(DeskTopTest, TheKeyboardAreaHitsItsKeysAtTheirBoundaries) {
     int x, y, note;
   };
   const std::vector<Hit> hits{
-      {40, 258, 24},  {50, 260, 24},   {51, 260, 25},  {61, 260, 25},  {62, 260, 26},  {51, 297, 25},
-      {51, 298, 24},  {66, 270, 26},   {67, 270, 27},  {87, 270, 28},  {98, 270, 29},  {99, 270, 30},
-      {130, 270, 33}, {131, 270, 34},  {141, 270, 34}, {142, 270, 35},
-      {151, 324, 35}, {152, 300, 36},  {599, 300, 83}, {589, 280, 82}, {600, 300, kNoKey},
-      {39, 300, kNoKey}, {300, 325, kNoKey},
+      {40, 258, 24},  {50, 260, 24},  {51, 260, 25},      {61, 260, 25},     {62, 260, 26},      {51, 297, 25},
+      {51, 298, 24},  {66, 270, 26},  {67, 270, 27},      {87, 270, 28},     {98, 270, 29},      {99, 270, 30},
+      {130, 270, 33}, {131, 270, 34}, {141, 270, 34},     {142, 270, 35},    {151, 324, 35},     {152, 300, 36},
+      {599, 300, 83}, {589, 280, 82}, {600, 300, kNoKey}, {39, 300, kNoKey}, {300, 325, kNoKey},
   };
   for (const Hit& h : hits) EXPECT_EQ(KeyboardNoteAt(h.x, h.y), h.note) << h.x << ", " << h.y;
-  for (const auto& [x, y, off] : std::vector<std::tuple<int, int, bool>>{
-           {40, 300, true}, {41, 300, false}, {600, 300, true}, {599, 300, false}, {300, 258, true},
-           {300, 259, false}, {300, 324, false}, {300, 325, true}}) {
+  for (const auto& [x, y, off] : std::vector<std::tuple<int, int, bool>>{{40, 300, true},
+                                                                         {41, 300, false},
+                                                                         {600, 300, true},
+                                                                         {599, 300, false},
+                                                                         {300, 258, true},
+                                                                         {300, 259, false},
+                                                                         {300, 324, false},
+                                                                         {300, 325, true}}) {
     EXPECT_EQ(OffKeyboard(x, y), off) << x << ", " << y;
   }
 }
@@ -518,13 +530,13 @@ class DeskTopScreens : public DeskTopTest {
     saved_lookup_ = gui::TextLookup;
     gui::TextLookup = [](std::uint16_t n) -> std::string_view {
       static const std::map<int, std::string> texts{
-          {0, "MIDI"},  {1, "in"},   {2, "out"},  {3, "pan"}, {4, "chorus"}, {5, "reverb"}, {6, "time"},
-          {7, "tempo"}, {8, "transpose"}, {151, "Close"}, {153, "OK"}, {298, "Choose a drum set"}};
+          {0, "MIDI"}, {1, "in"},    {2, "out"},       {3, "pan"},     {4, "chorus"}, {5, "reverb"},
+          {6, "time"}, {7, "tempo"}, {8, "transpose"}, {151, "Close"}, {153, "OK"},   {298, "Choose a drum set"}};
       const auto it = texts.find(n);
       return it == texts.end() ? std::string_view() : std::string_view(it->second);
     };
-    gui::SetDesktopHooks({.button_bar_layer = &DT_ButBar, .mixer_layer = &Mixer1_,
-                          .show_displays = &ShowDeskTopReadouts});
+    gui::SetDesktopHooks(
+        {.button_bar_layer = &DT_ButBar, .mixer_layer = &Mixer1_, .show_displays = &ShowDeskTopReadouts});
     gui::DeskTop.FirstGadget = &BackGad;
     gui::SetPalette(0);
     gui::RedrawScreen(0, 0, 640, 350);

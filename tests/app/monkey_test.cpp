@@ -20,9 +20,9 @@
 #include "playback/tm_server.h"
 #include "playback/transport.h"
 #include "shell/program_flags.h"
-#include "song/channel_state.h"
 #include "shell/seqdeck_main.h"
-#include "shell_fixture.h"
+#include "shell/shell_fixture.h"
+#include "song/channel_state.h"
 
 namespace app {
 namespace {
@@ -114,18 +114,30 @@ TEST(DeskTopMonkey, RandomInputNeverBreaksTheDesktop) {
     playback::SongPath = "C:\\SONGS";
     playback::OpenName = "DEMO.MID";
     playback::MusicName = "Demo";
-    gui::PutSys([] {
-      playback::ReadIt();
-      playback::Play();
-    }, nullptr, gui::DAT_SINGLE);
+    gui::PutSys(
+        [] {
+          playback::ReadIt();
+          playback::Play();
+        },
+        nullptr, gui::DAT_SINGLE);
   });
   t += pc::kNsPerSecond;
   Lcg rng{20261225};
   bool down = false;
   int x = 320, y = 175;
   // Keys that neither quit nor open the exit requester.
-  const std::array<pc::KeyCode, 12> keys{{{0x39, ' '}, {0x19, 'p'}, {0x0E, 8}, {0x4B, 0}, {0x4D, 0}, {0x3B, 0},
-                                           {0x3C, 0}, {0x3E, 0}, {0x42, 0}, {0x1C, 13}, {0x43, 0}, {0x70, 0}}};
+  const std::array<pc::KeyCode, 12> keys{{{0x39, ' '},
+                                          {0x19, 'p'},
+                                          {0x0E, 8},
+                                          {0x4B, 0},
+                                          {0x4D, 0},
+                                          {0x3B, 0},
+                                          {0x3C, 0},
+                                          {0x3E, 0},
+                                          {0x42, 0},
+                                          {0x1C, 13},
+                                          {0x43, 0},
+                                          {0x70, 0}}};
   for (int i = 0; i < 20000; ++i) {
     t += static_cast<pc::PcTime>(5 + rng.Next(40)) * pc::kNsPerMs;
     const std::uint32_t kind = rng.Next(100);
