@@ -101,12 +101,6 @@ void ShowMidiOutFilter() {
   if (!DeskTopCovered()) gui::PrintGadget(0, 0, &MidiOutGad, nullptr);
 }
 
-void PrintChooserLine(int x, int y, GadgetType* gadget, shell::Select_List* entry) {
-  const auto* info = static_cast<const gui::MultiInfoType*>(gadget->GadgetInfo);
-  const int width = gadget->Wide - (info ? info->GFXWide : 0);
-  gui::WriteString(x, y, static_cast<std::uint16_t>(width > 0 ? width : 0), 0, entry->LongNameText(), 1);
-}
-
 void OpenAccordAnalyzer() {
   if (AccordReq) return;
   if (DeskTopDisplays().ResetChord) DeskTopDisplays().ResetChord();

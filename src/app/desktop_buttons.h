@@ -40,8 +40,6 @@ void AjustMidiIn();
 void AjustMidiOut();
 // The out chooser back on "1-16" (after the filters' reset).
 void ShowMidiOutFilter();
-// A chooser entry's name, as the toolkit's simple line draws it.
-void PrintChooserLine(int x, int y, GadgetType* gadget, shell::Select_List* entry);
 
 // The chord window (Alt-F9, through the key routing's hook); ignored while
 // it is already open.

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/instrument_names.h"
 #include "app/main_desktop.h"
 #include "gui/fonts.h"
 #include "gui/gadget_draw.h"
@@ -16,7 +17,6 @@
 #include "gui/window.h"
 #include "playback/channel_messages.h"
 #include "song/channel_state.h"
-#include "song/instrument_names.h"
 #include "song/song.h"
 
 namespace app {
@@ -45,8 +45,8 @@ TextType ok_label{nullptr, 37, 8, 0, ALIGN_CENTER, 1, kTextOK};
 constexpr int kInstrumentNameWide = 69;
 constexpr int kDrumNameWide = 79;
 
-void WriteName(const gui::WindowType& w, int x, int y, int wide, const song::NameType& name) {
-  gui::WriteString(w.UpperLeftX + x, w.UpperLeftY + y, static_cast<std::uint16_t>(wide), 0, song::NameText(name), 1);
+void WriteName(const gui::WindowType& w, int x, int y, int wide, const shell::ShortNameType& name) {
+  gui::WriteString(w.UpperLeftX + x, w.UpperLeftY + y, static_cast<std::uint16_t>(wide), 0, NameText(name), 1);
 }
 
 void WriteInstrumentNames(const gui::WindowType& w) {
@@ -54,12 +54,12 @@ void WriteInstrumentNames(const gui::WindowType& w) {
     const int block = p / 64;
     const int j = (p % 64) / 8;
     const int r = p % 8;
-    WriteName(w, kColumn * j + 3, block * kBlockHigh + kRow * r, kInstrumentNameWide, song::Instruments[p]);
+    WriteName(w, kColumn * j + 3, block * kBlockHigh + kRow * r, kInstrumentNameWide, shell::Instruments[p]);
   }
 }
 
 void WriteDrumNames(const gui::WindowType& w) {
-  for (int s = 0; s < 6; ++s) WriteName(w, 58, 5 + kRow * s, kDrumNameWide, song::DrumSets[s]);
+  for (int s = 0; s < 6; ++s) WriteName(w, 58, 5 + kRow * s, kDrumNameWide, shell::DrumSets[s]);
 }
 
 GadgetType Button(int x, int y, GadgetProcType action, GadgetType* next) {
@@ -180,7 +180,7 @@ void OpenInstReq(int c) {
   const std::uint8_t program = song::ChannelIns[c].Value;
   if (song::ChAssign[c] == song::Drum) {
     DrumGadInfo.NewPos = gui::kNoGridEntry;
-    DrumGadInfo.SelPos = song::DrumSetOfProgram(program);
+    DrumGadInfo.SelPos = DrumSetOfProgram(program);
     DrumGad = Grid(55, 5, 82, 70, GADGET_DRUM, &ChangeDrum, &DrumGadInfo);
     DrumOKGad = Button(60, 88, &ChangeDrumDouble, &DrumGad);
     const gui::RequesterType* r = gui::OpenRequester(
@@ -188,7 +188,7 @@ void OpenInstReq(int c) {
     if (r) WriteDrumNames(*r->Window);
   } else {
     InstrGadInfo.NewPos = gui::kNoGridEntry;
-    InstrGadInfo.SelPos = program == song::kNoInstrument ? gui::kNoGridEntry : program;
+    InstrGadInfo.SelPos = program == kNoInstrument ? gui::kNoGridEntry : program;
     InstrGad = Grid(0, 0, 576, 192, GADGET_INSTR, &ChangeInstr, &InstrGadInfo);
     InstOKGad = Button(252, 202, &ChangeInstrDouble, &InstrGad);
     const gui::RequesterType* r =
@@ -211,8 +211,8 @@ void ChangeInstr() {
 void ChangeInstrDouble() { CloseAndShow(); }
 
 void ChangeDrum() {
-  if (DrumGadInfo.SelPos == gui::kNoGridEntry || DrumGadInfo.SelPos >= song::kNoDrumSet) return;
-  SetProgram(song::ProgramOfDrumSet(DrumGadInfo.SelPos));
+  if (DrumGadInfo.SelPos == gui::kNoGridEntry || DrumGadInfo.SelPos >= kNoDrumSet) return;
+  SetProgram(ProgramOfDrumSet(DrumGadInfo.SelPos));
 }
 
 void ChangeDrumDouble() { CloseAndShow(); }

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "app/list_records.h"
+#include "gui/choice_grid.h"
 #include "gui/msg_queue.h"
 
 namespace app {

@@ -6,6 +6,7 @@
 #include "app/desktop_mixer.h"
 #include "app/desktop_sliders.h"
 #include "app/dialogs.h"
+#include "app/instrument_names.h"
 #include "app/instrument_req.h"
 #include "app/keyboard_area.h"
 #include "app/song_cfg.h"
@@ -14,6 +15,7 @@
 #include "gui/gadget_calls.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
+#include "gui/list_lines.h"
 #include "playback/channel_messages.h"
 #include "playback/live_displays.h"
 #include "playback/shuffle.h"
@@ -24,7 +26,6 @@
 #include "shell/select_list.h"
 #include "shell/vq_cfg.h"
 #include "song/channel_state.h"
-#include "song/instrument_names.h"
 #include "song/song.h"
 
 namespace app {
@@ -206,7 +207,7 @@ gui::MultiInfoType ChooserInfo(std::uint16_t flags, std::uint16_t selected, shel
   m.List = list;
   m.GFXWide = 16;
   m.GFXHeigh = 18;
-  m.LineProc = &PrintChooserLine;
+  m.LineProc = &gui::PrintSimpleLine;
   return m;
 }
 
@@ -268,15 +269,6 @@ void LinkChain() {
     for (auto& g : *family) chain.push_back(&g);
   }
   for (std::size_t i = 0; i < chain.size(); ++i) chain[i]->NextGadget = i + 1 < chain.size() ? chain[i + 1] : nullptr;
-}
-
-// The name tables with the language's names of the two "none" entries.
-void MakeNames() {
-  if (!shell::LanguageLoaded()) {
-    MakeNames();
-    return;
-  }
-  song::MakeNameTables(shell::TextOf(song::kNoInstrumentText), shell::TextOf(song::kNoDrumSetText));
 }
 
 void CallIf(void (*routine)()) {
@@ -349,7 +341,7 @@ void EndShufflePlay() {
 }
 
 void DesktopStartUp() {
-  MakeNames();
+  MakeNameTables();
   song::CreateSong(song::Song);
   playback::SMFReset();
   playback::ResetTempo();
@@ -367,7 +359,7 @@ void RedrawDeskTop() {
   if (playback::SongLoaded) {
     if (shell::Select_List* own = SongCfgEntry(0)) own->SetLongName(shell::TextOf(kOwnSettingText));
   }
-  MakeNames();
+  MakeNameTables();
   gui::RedrawScreen(0, 0, 640, 350);
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "app/list_records.h"
 #include "drivers/abi/qtdr_gui.h"
 #include "gui/gadget.h"
+#include "gui/popup_chooser.h"
 #include "shell/select_list.h"
 
 namespace gui {

@@ -4,6 +4,7 @@
 #include "app/desktop_layers.h"
 #include "app/desktop_sliders.h"
 #include "app/dialogs.h"
+#include "app/instrument_req.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
@@ -11,6 +12,7 @@
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
 #include "gui/keyboard.h"
+#include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -32,6 +34,8 @@ void SetFreeze(bool on) {
   playback::Freeze = on;
   if (!on && gui::DeskTopOpen()) CatchUpDeskTop();
 }
+
+bool SongPlaying() { return playback::PLAYING; }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -103,6 +107,9 @@ void InstallScreenHooks() {
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
   gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &hooked::OpenSysReq});
+  gui::SetListGadgetHooks({.song_playing = &SongPlaying,
+                           .change_instr_double = &ChangeInstrDouble,
+                           .change_drum_double = &ChangeDrumDouble});
 }
 
 }  // namespace app

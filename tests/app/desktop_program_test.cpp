@@ -49,12 +49,16 @@ const std::vector<Step> kSteps{
     {"desktop_sliders",
      "move 560 117\ndown\nmove 600 117\nup\nwait 200\n"
      "click 620 146\nwait 200\nclick 620 146\nwait 300\n"},
-    // Channel 1's instrument requester, then closed with OK.
-    {"desktop_instruments", "click 426 164\nwait 500\n"},
+    // Channel 1's instrument requester; a click on Strings tries it.
+    {"desktop_instruments", "click 426 164\nwait 500\nclick 490 73\nwait 300\n"},
     {"desktop_after_requester", "click 318 281\nwait 500\n"},
     // The chord window while the song plays, then closed.
     {"desktop_chord_playing", "key Alt-F9\nwait 1500\n"},
     {"desktop_chord_closed", "click 319 191\nwait 500\n"},
+    // The MIDI input chooser opens as a row to its left; a click on "2"
+    // chooses channel 2.
+    {"desktop_midi_in_open", "click 628 296\nwait 300\n"},
+    {"desktop_midi_in_chosen", "click 310 296\nwait 300\n"},
 };
 
 class DeskTopProgram : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "app/desktop_mixer.h"
 #include "app/desktop_sliders.h"
 #include "app/dialogs.h"
+#include "app/instrument_names.h"
 #include "app/instrument_req.h"
 #include "app/keyboard_area.h"
 #include "app/main_desktop.h"
@@ -29,7 +30,6 @@
 #include "pc/vga.h"
 #include "playback/playback_fixture.h"
 #include "shell/check_key.h"
-#include "song/instrument_names.h"
 
 namespace app {
 namespace {
@@ -51,7 +51,7 @@ class DeskTopTest : public playback_test::PlaybackTest {
     gui::DeskTop.Flags = gui::DT_ACTIVE;
     gui::DeskTop.Font = 1;
     gui::Init640350();
-    song::MakeNameTables();
+    MakeNameTables();
     ResetDeskTopGadgets();
     SetDeskTopDisplayHooks({.ClearKlavCh = [](int c) { Cleared().push_back(c); }});
     gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());

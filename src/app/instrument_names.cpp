@@ -1,12 +1,11 @@
-#include "song/instrument_names.h"
+#include "app/instrument_names.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 
-namespace song {
-
-std::array<NameType, 129> Instruments{};
-std::array<NameType, 7> DrumSets{};
+namespace app {
 
 namespace {
 
@@ -39,8 +38,8 @@ constexpr std::array<std::string_view, 128> kInstrumentNames{
     "Helicopter",       "Applause",         "Gun Shot",
 };
 
-constexpr std::array<std::string_view, 7> kDrumSetNames{
-    "Standard Set", "Power Set", "Electronic Set", "Analog Set", "Brush Set", "Orchestra Set", "No DrumSet",
+constexpr std::array<std::string_view, 6> kDrumSetNames{
+    "Standard Set", "Power Set", "Electronic Set", "Analog Set", "Brush Set", "Orchestra Set",
 };
 
 // The programs of drum sets 0..5.
@@ -62,27 +61,19 @@ constexpr std::array<DrumRangeType, 6> kDrumRanges{{
     {48, 55, 5},
 }};
 
-NameType Padded(std::string_view text) {
-  NameType name;
-  name.fill(' ');
-  std::copy_n(text.begin(), std::min<std::size_t>(text.size(), kNameChars), name.begin());
-  return name;
+void Copy(std::string_view text, shell::ShortNameType& to) {
+  to.fill(0);
+  std::copy_n(text.begin(), std::min(text.size(), to.size() - 1), to.begin());
 }
 
 }  // namespace
 
-void MakeNameTables(std::string_view no_instrument, std::string_view no_drum_set) {
-  for (std::size_t i = 0; i < kInstrumentNames.size(); ++i) Instruments[i] = Padded(kInstrumentNames[i]);
-  for (std::size_t i = 0; i < kDrumSetNames.size(); ++i) DrumSets[i] = Padded(kDrumSetNames[i]);
-  Instruments[kNoInstrument] = Padded(no_instrument);
-  if (!no_drum_set.empty()) DrumSets[kNoDrumSet] = Padded(no_drum_set);
+void MakeNameTables() {
+  for (std::size_t i = 0; i < kInstrumentNames.size(); ++i) Copy(kInstrumentNames[i], shell::Instruments[i]);
+  for (std::size_t i = 0; i < kDrumSetNames.size(); ++i) Copy(kDrumSetNames[i], shell::DrumSets[i]);
 }
 
-std::string NameText(const NameType& name) {
-  std::string text(name.begin(), name.end());
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string_view NameText(const shell::ShortNameType& name) { return {name.data(), strnlen(name.data(), name.size())}; }
 
 std::uint8_t DrumSetOfProgram(std::uint8_t program) {
   for (const DrumRangeType& r : kDrumRanges)
@@ -92,4 +83,4 @@ std::uint8_t DrumSetOfProgram(std::uint8_t program) {
 
 std::uint8_t ProgramOfDrumSet(std::uint8_t set) { return set < kDrumSetPrograms.size() ? kDrumSetPrograms[set] : 0; }
 
-}  // namespace song
+}  // namespace app
