@@ -2,6 +2,7 @@
 
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/messages.h"
 #include "gui/fonts.h"
 #include "gui/gadget.h"
 #include "gui/gadget_draw.h"
@@ -19,15 +20,8 @@ gui::RequesterType* AccordReq = nullptr;
 
 namespace {
 
-constexpr std::uint16_t kTextNoSongTitle = 123;
-constexpr std::uint16_t kTextNoSong1 = 265;
-constexpr std::uint16_t kTextNoSong2 = 377;
 constexpr std::uint16_t kTextClose = 151;
 constexpr std::uint8_t kChordWindowColour = 10;
-
-PageType no_song_page1{nullptr, kTextNoSong1};
-PageType no_song_page2{nullptr, kTextNoSong2};
-TextType no_song_title{nullptr, 0, 0, 0, ALIGN_CENTER, 3, kTextNoSongTitle};
 
 TextPType WT_Accord{nullptr, 0, 0, 0, ALIGN_PCENTER, 3, "Accord Analyze"};
 TextType close_accord_label{nullptr, 37, 8, 0, ALIGN_CENTER, 1, kTextClose};
@@ -66,8 +60,8 @@ void LoadSong() {
 
 void ExportSong() {
   if (!playback::SongLoaded) {
-    Gad_OK.UserData = &gui::CloseRequester;
-    OpenInfoReq(&no_song_page1, &no_song_page2, &Gad_OK, nullptr, &no_song_title);
+    Gad_OK.UserData = &CloseMessage;
+    OpenInfoReq(&E_NoSongPage1, &E_NoSongPage2, &Gad_OK, nullptr, &WT_Information);
     return;
   }
   const DeskTopRequesterHooks& r = DeskTopRequesters();

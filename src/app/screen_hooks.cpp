@@ -4,9 +4,11 @@
 #include "app/desktop_layers.h"
 #include "app/desktop_sliders.h"
 #include "app/dialogs.h"
+#include "app/file_req.h"
 #include "app/instrument_req.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
+#include "app/song_cfg_req.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
@@ -36,6 +38,12 @@ void SetFreeze(bool on) {
 }
 
 bool SongPlaying() { return playback::PLAYING; }
+
+void RedrawSongLine() {
+  if (DeskTopDisplays().PrintSongName) DeskTopDisplays().PrintSongName();
+}
+
+void SetFileReqTypeOf(std::uint8_t type) { SetFileReqType(type == kFileReqExport ? Exp : Load); }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -79,10 +87,12 @@ void PrintTimeOf(bool playing) {
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load and released with the song, the driver requester's radios
-// and close message, the transport buttons and the end of shuffle play on a
-// press. The time display, the sequencer's live displays, the shuffle icon,
-// the MIDI-out selector and the readouts a repaint redraws join here with
-// the screens that draw them; until then their records stay empty.
+// and close message, the transport buttons, the song-reading box, the
+// format-error message, the end of shuffle play on a press, the system
+// requester of Alt-F10 and whether a song plays for the choosers. The time
+// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// selector and the readouts a repaint redraws join here with the screens
+// that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   // The desktop's gadget chain must stand before OpenDeskTop draws it.
   ResetDeskTopGadgets();
@@ -101,15 +111,26 @@ void InstallScreenHooks() {
                                      .print_time = &PrintTimeOf,
                                      .status_icon = &ShowStatusPicture,
                                      .clear_keyboard = &playback::ClearKlaver,
-                                     .refresh_after_load = &RefreshAfterLoad});
+                                     .open_reading = &OpenSongReadingBox,
+                                     .close_reading = &CloseReadingBox,
+                                     .refresh_after_load = &RefreshAfterLoad,
+                                     .format_error = &ShowFormatError});
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
-  gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &hooked::OpenSysReq});
+  gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &OpenSysReq});
   gui::SetListGadgetHooks({.song_playing = &SongPlaying,
                            .change_instr_double = &ChangeInstrDouble,
                            .change_drum_double = &ChangeDrumDouble});
+  SetDeskTopRequesterHooks({.OpenExitReq = &OpenExitReq,
+                            .OpenSysReq = &OpenSysReq,
+                            .LoadConfigReq = &LoadConfigReq,
+                            .SaveConfigReq = &SaveConfigReq,
+                            .SetFileReqType = &SetFileReqTypeOf,
+                            .OpenFileRequester = &OpenFileRequester,
+                            .Read_Dir = &Read_Dir});
+  SetSongCfgReqHooks({.refresh_desktop = &RefreshAfterLoad, .redraw_song_line = &RedrawSongLine});
 }
 
 }  // namespace app
