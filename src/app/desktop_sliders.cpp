@@ -154,8 +154,9 @@ void PrintTime(std::int32_t t) {
   playback::ToTime = t;
 }
 
+// A knob the user holds is left where the hand put it.
 void PrintTimeProp() {
-  if (!playback::SongLoaded) return;
+  if (!playback::SongLoaded || KnobHeld(TimePropGad)) return;
   if (playback::Freeze) {
     playback::ToTime = playback::CalcTime;
     Postpone(false);
@@ -165,7 +166,7 @@ void PrintTimeProp() {
 }
 
 void PrintTimePropNP() {
-  if (!playback::SongLoaded) return;
+  if (!playback::SongLoaded || KnobHeld(TimePropGad)) return;
   if (playback::Freeze) {
     Postpone(true);
     return;

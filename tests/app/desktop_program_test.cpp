@@ -1,5 +1,5 @@
 // The desktop through the whole program under the simulated clock: a demo
-// song playing while a script turns knobs, moves faders and sliders, mutes
+// song loaded through the file requester and played while a script turns knobs, moves faders and sliders, mutes
 // and solos, and opens the instrument requester and the chord window. Every step's screen is
 // compared with a reviewed PNG in tests/app/expected; with
 // SEQDECK_UPDATE_SHOTS set the PNGs are written there instead (review them
@@ -36,19 +36,23 @@ struct Step {
   std::string lines;
 };
 const std::vector<Step> kSteps{
-    // The information requester closes with a click; the song plays.
-    {"desktop_playing", "wait 3000\nclick 320 300\nwait 1500\n"},
+    // The information requester closes itself; F5 opens the file requester.
+    {"desktop_file_requester", "wait 3500\nkey F5\nwait 2000\n"},
+    // A double click on the first song loads it, a click on Play plays it.
+    {"desktop_playing", "dblclick 160 133\nwait 1500\nclick 570 35\nwait 2500\n"},
     // Channel 1's pan knob turned right, channel 2's fader up, channel 3
     // off and channel 4 solo.
     {"desktop_mixed",
      "move 14 111\ndown\nmove 30 111\nmove 44 111\nup\nwait 200\n"
      "move 36 243\ndown\nmove 36 200\nmove 36 180\nup\nwait 200\n"
      "click 60 96\nwait 200\nclick 83 96\nwait 200\nclick 83 96\nwait 300\n"},
-    // The tempo knob dragged right and the transpose slider paged up twice
-    // (a transpose drag would stop the song, and --play ends with it).
+    // The tempo knob dragged right, the transpose slider paged up twice and
+    // the time knob dragged on: the song stops for the drag and plays on
+    // from where the knob was let go.
     {"desktop_sliders",
      "move 560 117\ndown\nmove 600 117\nup\nwait 200\n"
-     "click 620 146\nwait 200\nclick 620 146\nwait 300\n"},
+     "click 620 146\nwait 200\nclick 620 146\nwait 300\n"
+     "move 530 88\ndown\nmove 560 88\nmove 575 88\nup\nwait 1000\n"},
     // Channel 1's instrument requester; a click on Strings tries it.
     {"desktop_instruments", "click 426 164\nwait 500\nclick 490 73\nwait 300\n"},
     {"desktop_after_requester", "click 318 281\nwait 500\n"},
@@ -92,10 +96,13 @@ TEST_F(DeskTopProgram, AScriptedSessionDrawsEveryStepAsReviewed) {
   for (const Step& s : kSteps) script += s.lines + "shot " + (dir_ / (s.name + ".png")).string() + "\n";
   script += "quit\n";
   std::ofstream(dir_ / "session.txt") << script;
+  // Drive C: is the test's folder, so the file requester shows the same path
+  // in every run.
+  std::ofstream(dir_ / "machine.ini") << "[drives]\nc = " << dir_.string() << "\n";
   const test_support::ProcessResult run = test_support::RunSeqdeckIn(
-      dir_, "--headless --clock=sim --play=" + (dir_ / "songs000" / "demo0001.mid").string() +
+      dir_, "--headless --clock=sim --machine=" + (dir_ / "machine.ini").string() +
                 " --script=" + (dir_ / "session.txt").string());
-  ASSERT_TRUE(run.exit_code == 0 || run.exit_code == 1) << run.out;
+  ASSERT_EQ(run.exit_code, 0) << run.out;
   const fs::path expected = fs::path(SEQDECK_SOURCE_DIR) / "tests/app/expected";
   const bool update = std::getenv("SEQDECK_UPDATE_SHOTS") != nullptr;
   for (const Step& s : kSteps) {
