@@ -1,5 +1,6 @@
 #include "app/desktop_buttons.h"
 
+#include "app/config_req.h"
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
 #include "app/messages.h"
@@ -70,12 +71,6 @@ void ExportSong() {
   gui::DeskTopFreezed = false;
   StopIfWindingOrPaused();
   r.Read_Dir();
-}
-
-void ConfigureItNow() {
-  // With_Info is the spine's and is only set while start-up opens its
-  // requester, never while a button's job runs.
-  Call(DeskTopRequesters().ConfigReq);
 }
 
 void AjustMidiIn() {

@@ -1,7 +1,8 @@
-// The desktop's buttons and keys: Load, Export, Configure and the requester
-// buttons, the two MIDI channel choosers, the chord window, and the
-// shortcut table. The requesters behind the buttons belong to their own
-// screens, which install themselves in main_desktop's requester hooks.
+// The desktop's buttons and keys: Load, Export and the requester buttons
+// (Configure is the configuration requester's own ConfigureItNow), the two
+// MIDI channel choosers, the chord window, and the shortcut table. The
+// requesters behind the buttons belong to their own screens, which install
+// themselves in main_desktop's requester hooks.
 #pragma once
 
 #include <array>
@@ -23,7 +24,6 @@ constexpr std::uint16_t kMidiInStartEntry = 4;
 
 void LoadSong();
 void ExportSong();
-void ConfigureItNow();
 
 // The requesters of other screens, called through main_desktop's hooks;
 // nothing happens while a screen has not installed its entry.

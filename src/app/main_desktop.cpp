@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/config_req.h"
 #include "app/desktop_buttons.h"
 #include "app/desktop_mixer.h"
 #include "app/desktop_sliders.h"
@@ -352,6 +353,7 @@ void DesktopStartUp() {
   // The exit handler frees the palette names.
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);
+  InitConfigRadio();
   ShowDeskTopReadouts();
 }
 

@@ -70,7 +70,6 @@ struct DeskTopRequesterHooks {
   void (*SetFileReqType)(std::uint8_t type) = nullptr;
   void (*OpenFileRequester)(void (*action)()) = nullptr;
   void (*Read_Dir)() = nullptr;
-  void (*ConfigReq)() = nullptr;
 };
 void SetDeskTopRequesterHooks(const DeskTopRequesterHooks& hooks);
 const DeskTopRequesterHooks& DeskTopRequesters();
@@ -117,7 +116,8 @@ void CatchUpDeskTop();
 // palette list, and the readouts at their start values.
 void DesktopStartUp();
 
-// Redraws the whole desktop (after a language switch).
+// Redraws the whole desktop in the loaded language (after a language
+// switch) and rebuilds the palette list from its texts.
 void RedrawDeskTop();
 
 // The entries of the two channel choosers: input "1-16", "1" .. "16";

@@ -1,9 +1,11 @@
 #include "app/screen_hooks.h"
 
+#include "app/config_req.h"
 #include "app/desktop_buttons.h"
 #include "app/desktop_layers.h"
 #include "app/desktop_sliders.h"
 #include "app/dialogs.h"
+#include "app/driver_settings.h"
 #include "app/file_req.h"
 #include "app/instrument_req.h"
 #include "app/main_desktop.h"
@@ -86,13 +88,14 @@ void PrintTimeOf(bool playing) {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load and released with the song, the driver requester's radios
-// and close message, the transport buttons, the song-reading box, the
-// format-error message, the end of shuffle play on a press, the system
-// requester of Alt-F10 and whether a song plays for the choosers. The time
-// display, the sequencer's live displays, the shuffle icon, the MIDI-out
-// selector and the readouts a repaint redraws join here with the screens
-// that draw them; until then their records stay empty.
+// applied on load and released with the song, the driver requester's radios,
+// close and error messages, the transport buttons, the song-reading box, the
+// format-error message, the configuration requester that the start-up
+// messages open, the end of shuffle play on a press, the system requester of
+// Alt-F10 and whether a song plays for the choosers. The time display, the
+// sequencer's live displays, the shuffle icon, the MIDI-out selector and the
+// readouts a repaint redraws join here with the screens that draw them; until
+// then their records stay empty.
 void InstallScreenHooks() {
   // The desktop's gadget chain must stand before OpenDeskTop draws it.
   ResetDeskTopGadgets();
@@ -106,7 +109,8 @@ void InstallScreenHooks() {
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
-  drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
+  drivers::SetDriverRequesterHooks(
+      {.close_topmost = &gui::CloseRequester, .open_error = &OpenDriverError, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
                                      .print_time = &PrintTimeOf,
                                      .status_icon = &ShowStatusPicture,
@@ -117,6 +121,7 @@ void InstallScreenHooks() {
                                      .format_error = &ShowFormatError});
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
+  SetDialogHooks({.init_config_radio = &InitConfigRadio, .config_req = &ConfigReq});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
   gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &OpenSysReq});

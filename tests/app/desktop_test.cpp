@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/config_req.h"
 #include "app/desktop_buttons.h"
 #include "app/desktop_layers.h"
 #include "app/desktop_mixer.h"
