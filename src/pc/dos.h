@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,12 @@ class Dos {
   // Cuts the file at the current position, as a write of zero bytes does.
   int Truncate(int handle);
   int Close(int handle);
+  // A file's date and time, packed as a search reports them (date in the
+  // high word, time in the low word): DOS local time in 2-second steps,
+  // 1980 to 2107. A time set takes effect at Close, so the writes before it
+  // do not move it again; an impossible date is refused with 1.
+  int GetFileTime(int handle, std::uint32_t& packed);
+  int SetFileTime(int handle, std::uint32_t packed);
 
   int FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search);
   int FindNext(SearchRec& search);
@@ -66,6 +73,12 @@ class Dos {
   int Delete(std::string_view path);
   int Rename(std::string_view from, std::string_view to);
   int GetAttributes(std::string_view path, std::uint8_t& attributes);
+  // TRUENAME: the absolute form of a path, "C:\SEQDECK\SONGS000", with the
+  // current directory, "." and ".." applied; the last part need not exist.
+  int FullPath(std::string_view path, std::string& full) const;
+  // Whether two existing paths are one host file or directory, however
+  // they are reached (links, aliases); false when either is missing.
+  bool SameFile(std::string_view a, std::string_view b) const;
 
   // Free bytes on a drive (0 = current), at most 2 GiB as DOS reports it;
   // -1 for a drive that does not exist or is not ready.
@@ -90,7 +103,9 @@ class Dos {
     std::vector<unsigned char> buffer;  // read-ahead, read-only files
     std::size_t buffer_pos = 0;         // next unread byte in buffer
     std::uint64_t position = 0;         // the program's file position
+    std::optional<std::uint32_t> set_time;  // packed, applied at Close
   };
+  static void ApplySetTime(const OpenFile& file);
   OpenFile* Lookup(int handle);
   int FreeHandle() const;  // -1 when all are in use
   int AllocateHandle(int fd, OpenMode mode, int& handle);
