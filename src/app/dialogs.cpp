@@ -1,10 +1,15 @@
 #include "app/dialogs.h"
 
+#include "app/install.h"
+#include "gui/requester.h"
 #include "shell/program_flags.h"
+#include "shell/vq_cfg.h"
 
 namespace app {
 
 GadgetType Gad_OK{};
+GadgetType Gad_Cancel{};
+GadgetType NotFoundGadExit{};
 PageType MemErrorPage1{nullptr, 0};
 PageType MemErrorPage2{nullptr, 0};
 TextType WT_MemError{nullptr, 0, 0, 0, Center, 1, 129};
@@ -26,8 +31,18 @@ void InfoReq() {
   shell::DoWriteCfg = true;
 }
 
-void HandleConfigError() {}
+void HandleConfigError() {
+  if (shell::ConfigError == shell::SMF_Install) OpenInstallReq();
+}
 
 void FatalError(int ErrorNumber) { (void)ErrorNumber; }
+
+void OpenTheConfigReq() { gui::CloseRequester(); }
+
+DiskErrorCall LastDiskError;
+
+void DiskError(GadgetProcType cancel, GadgetProcType retry, int ErrorNumber) {
+  LastDiskError = DiskErrorCall{cancel, retry, ErrorNumber, LastDiskError.Count + 1};
+}
 
 }  // namespace app

@@ -14,6 +14,10 @@
 namespace app {
 
 extern GadgetType Gad_OK;
+extern GadgetType Gad_Cancel;
+// The text button of the start-up and installation messages that ends the
+// program (EndPrg).
+extern GadgetType NotFoundGadExit;
 extern PageType MemErrorPage1;
 extern PageType MemErrorPage2;
 extern TextType WT_MemError;
@@ -36,5 +40,19 @@ void OpenMemError();
 void InfoReq();
 void HandleConfigError();
 void FatalError(int ErrorNumber);
+// The configure buttons: the selectors prepared, the topmost requester
+// closed, the configuration requester opened.
+void OpenTheConfigReq();
+// The disk error requester: Retry runs `retry`, Cancel runs `cancel` (each
+// closes it first); the number is a DOS error.
+void DiskError(GadgetProcType cancel, GadgetProcType retry, int ErrorNumber);
+// The last disk error asked for (nothing is drawn yet).
+struct DiskErrorCall {
+  GadgetProcType Cancel = nullptr;
+  GadgetProcType Retry = nullptr;
+  int ErrorNumber = 0;
+  int Count = 0;
+};
+extern DiskErrorCall LastDiskError;
 
 }  // namespace app

@@ -216,6 +216,58 @@ int Dos::Create(std::string_view path, int& handle) {
   handle = -1;
   const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
   if (target.error) return target.error;
+  return CreateResolved(target, handle);
+}
+
+ResolvedPath Dos::ResolveLongParent(std::string_view long_path, std::string& last) const {
+  const std::size_t cut = long_path.find_last_of("\\/");
+  std::string_view dir = cut == std::string_view::npos ? std::string_view{} : long_path.substr(0, cut + 1);
+  last = std::string(cut == std::string_view::npos ? long_path : long_path.substr(cut + 1));
+  if (dir.empty() && long_path.size() >= 2 && long_path[1] == ':') {
+    dir = long_path.substr(0, 2);
+    last = std::string(long_path.substr(2));
+  }
+  ResolvedPath parent = drives_.Resolve(dir.empty() ? std::string_view(".") : dir, PathUse::kWrite);
+  if (!parent.error && (!parent.exists || !(parent.attributes & kAttrDirectory))) parent.error = kDosPathNotFound;
+  if (parent.error == kDosFileNotFound) parent.error = kDosPathNotFound;
+  return parent;
+}
+
+int Dos::ShortPath(std::string_view long_path, std::string& short_path) const {
+  std::string last;
+  const ResolvedPath parent = ResolveLongParent(long_path, last);
+  if (parent.error) return parent.error;
+  std::string dir = std::string(1, parent.drive) + ":";
+  for (const auto& part : parent.dos_parts) dir += "\\" + part;
+  for (const auto& entry : drives_.List(parent.host_path)) {
+    if (entry.host_name == last || entry.dos_name == UpperAscii(last)) {
+      short_path = dir + "\\" + entry.dos_name;
+      return kDosOk;
+    }
+  }
+  return kDosFileNotFound;
+}
+
+int Dos::CreateLong(std::string_view long_path, int& handle) {
+  handle = -1;
+  std::string existing;
+  if (ShortPath(long_path, existing) == kDosOk) return Create(existing, handle);
+  std::string last;
+  ResolvedPath target = ResolveLongParent(long_path, last);
+  if (target.error) return target.error;
+  if (IsValidShortName(last)) return Create(long_path, handle);
+  bool unfit = last.empty() || last == "." || last == ".." || last.size() > 255;
+  for (unsigned char c : last) {
+    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) unfit = true;
+  }
+  if (unfit) return kDosAccessDenied;
+  target.host_path += (target.host_path.empty() || target.host_path.back() != '/' ? "/" : "") + last;
+  target.exists = false;
+  target.attributes = 0;
+  return CreateResolved(target, handle);
+}
+
+int Dos::CreateResolved(const ResolvedPath& target, int& handle) {
   if (target.exists && (target.attributes & (kAttrDirectory | kAttrReadOnly | kAttrDevice))) {
     return kDosAccessDenied;
   }
@@ -402,6 +454,16 @@ int Dos::SetFileTime(int handle, std::uint32_t packed) {
   if (!file) return kDosInvalidHandle;
   if (!UnpackDosTime(packed)) return kDosInvalidFunction;
   file->set_time = packed;
+  return kDosOk;
+}
+
+int Dos::TakeHostMode(int target, int source) {
+  OpenFile* to = Lookup(target);
+  OpenFile* from = Lookup(source);
+  if (!to || !from) return kDosInvalidHandle;
+  struct stat info{};
+  if (::fstat(from->fd, &info) != 0) return kDosGeneralFailure;
+  if (::fchmod(to->fd, info.st_mode & 0777 & ~ProcessUmask()) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
   return kDosOk;
 }
 

@@ -46,6 +46,13 @@ class Dos {
   // end at any moment leaves the old file or the new one, never a part. A
   // failed write, or a handle never closed, leaves the old file as it was.
   int Create(std::string_view path, int& handle);
+  // The two long-name services of later DOS versions, for the files whose
+  // host names do not fit 8.3 (the launcher, seqdeck.desktop): the short
+  // path of an existing entry named by its long last part, and the create
+  // of a file under a long name. A last part that fits 8.3 works as in the
+  // ordinary calls.
+  int ShortPath(std::string_view long_path, std::string& short_path) const;
+  int CreateLong(std::string_view long_path, int& handle);
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
   int Seek(int handle, std::uint32_t position);
@@ -60,6 +67,9 @@ class Dos {
   // do not move it again; an impossible date is refused with 1.
   int GetFileTime(int handle, std::uint32_t& packed);
   int SetFileTime(int handle, std::uint32_t packed);
+  // No DOS service: the host's permission bits of one open file given to
+  // another (within the umask), so that a copied program stays runnable.
+  int TakeHostMode(int target, int source);
 
   int FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search);
   int FindNext(SearchRec& search);
@@ -109,6 +119,9 @@ class Dos {
   OpenFile* Lookup(int handle);
   int FreeHandle() const;  // -1 when all are in use
   int AllocateHandle(int fd, OpenMode mode, int& handle);
+  int CreateResolved(const ResolvedPath& target, int& handle);
+  // The directory of a long path resolved, its last part apart.
+  ResolvedPath ResolveLongParent(std::string_view long_path, std::string& last) const;
   int FinishReplacement(OpenFile& file);
   static void DiscardReplacement(OpenFile& file);
 

@@ -417,6 +417,21 @@ void WriteDriverSettings(const std::string& name) {
   file.Close();
 }
 
+void MoveDriverDirectory(const std::string& our_dir) {
+  state.our_dir = our_dir;
+  if (state.machine == nullptr) return;
+  std::vector<DriverListEntry> kept;
+  for (DriverListEntry& entry : DriverList) {
+    pc::SearchRec search;
+    const bool none = entry.DosName == "none";
+    if (none || state.machine->dos().FindFirst(FilePath(entry.DosName, ".DRV"), kAnyFile, search) == 0) {
+      kept.push_back(std::move(entry));
+    }
+  }
+  DriverList = std::move(kept);
+  DriverNum = static_cast<std::uint8_t>(DriverList.size());
+}
+
 void ReadDriverDir() {
   DriverNum = 1;
   DriverList.clear();

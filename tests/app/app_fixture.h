@@ -1,0 +1,87 @@
+// The window fixture on a machine whose drive C: is a scratch directory and
+// whose floppy A: is a directory of it that need not exist, with the real
+// English texts loaded from C:\PROG, the program directory.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "app/copy_file.h"
+#include "app/dialogs.h"
+#include "drivers/host/vq_drv.h"
+#include "gui/window_fixture.h"
+#include "pc/dos_error.h"
+#include "pc/temp_dir.h"
+#include "shell/language.h"
+#include "shell/program_flags.h"
+#include "shell/vq_cfg.h"
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadHostFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class AppScreenTest : public gui::WindowTest {
+ public:
+  void Configure(pc::MachineConfig& config) override {
+    config.drives[2] = c_.str();
+    config.drives[0] = (c_.path() / "floppy_a").string();
+    config.drives[1] = "";
+  }
+  void SetUp() override {
+    fs::create_directories(c_.path() / "PROG");
+    fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "english.txl", c_.path() / "PROG" / "english.txl");
+    gui::WindowTest::SetUp();
+    gui::TextLookup = saved_lookup_;
+    shell::ResetConfigState();
+    shell::ResetLanguageState();
+    shell::ResetProgramFlagsState();
+    app::ResetCopyFileState();
+    app::LastInfoReq = {};
+    app::LastDiskError = {};
+    shell::NumberOfDiskDrives = 0;  // one floppy
+    shell::OurDir = "C:\\PROG";
+    ASSERT_EQ(shell::ReadLanguage("english.txl"), shell::Ok);
+    drivers::VqDrvAttach(*machine_, shell::OurDir);
+    ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
+  }
+  void TearDown() override {
+    drivers::VqDrvDetach();
+    shell::DisposeLanguage();
+    gui::WindowTest::TearDown();
+  }
+
+  pc::Dos& dos() { return machine_->dos(); }
+  const fs::path& C() const { return c_.path(); }
+  std::string Current() {
+    std::string dir;
+    dos().GetCurrentDir(0, dir);
+    return dir;
+  }
+  std::uint32_t PackedTime(const std::string& dos_path) {
+    pc::SearchRec search;
+    EXPECT_EQ(dos().FindFirst(dos_path, pc::kAttrAny, search), pc::kDosOk) << dos_path;
+    return search.packed_time;
+  }
+  // A file's contents read through its DOS path; empty when it is missing.
+  std::string ReadDos(const std::string& dos_path) {
+    int error = 0;
+    const std::string host = dos().HostPath(dos_path, error);
+    return error ? std::string{} : ReadHostFile(host);
+  }
+  void WriteFile(const std::string& relative, const std::string& content) const { c_.WriteFile(relative, content); }
+
+ protected:
+  TempDir c_;
+};
+
+}  // namespace app_test

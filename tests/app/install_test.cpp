@@ -1,0 +1,262 @@
+#include "app/install.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
+
+#include "app/copy_file.h"
+#include "app/install_launcher.h"
+#include "app/main_desktop.h"
+#include "app_fixture.h"
+#include "gui/per_bar.h"
+#include "support/file_size_limit.h"
+
+namespace app {
+namespace {
+
+using app_test::ReadHostFile;
+namespace fs = std::filesystem;
+
+constexpr std::time_t kSourceTime = 981173106;  // 2001-02-03 04:05:06 UTC
+
+// A distribution directory laid out as the build makes it, with small
+// files of distinct contents and one fixed modification time.
+class Installer : public app_test::AppScreenTest {
+ public:
+  void SetUp() override {
+    AppScreenTest::SetUp();
+    ResetInstallState();
+    MakeDistribution("DIST");
+  }
+  void TearDown() override {
+    ResetInstallState();
+    AppScreenTest::TearDown();
+  }
+
+  void MakeDistribution(const std::string& dir) {
+    for (std::string_view name : GeneralFiles) WriteFile(dir + "/" + std::string(name), "file " + std::string(name));
+    for (std::string_view name : DemoFiles) WriteFile(dir + "/" + std::string(name), "song " + std::string(name));
+    WriteFile(dir + "/seqdeck.desktop", "[Desktop Entry]\nName=SEQDECK\nPath=/old\nExec=/old/seqdeck\nTerminal=false\n");
+    WriteFile(dir + "/english.txl", "english texts");
+    WriteFile(dir + "/dansk.txl", "danske tekster");
+    fs::permissions(C() / dir / "seqdeck", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    for (const auto& entry : fs::directory_iterator(C() / dir)) Stamp(entry.path());
+  }
+  static void Stamp(const fs::path& path) {
+    utimbuf times{kSourceTime, kSourceTime};
+    utime(path.c_str(), &times);
+  }
+
+  // Every file of the run with where it was meant to land.
+  std::vector<std::pair<fs::path, fs::path>> Copies(const fs::path& from, const fs::path& to) {
+    std::vector<std::pair<fs::path, fs::path>> out;
+    for (std::string_view name : GeneralFiles) out.emplace_back(from / name, to / name);
+    for (const char* name : {"english.txl", "dansk.txl"}) out.emplace_back(from / name, to / name);
+    for (std::string_view name : DemoFiles) out.emplace_back(from / name, to / "songs000" / name);
+    return out;
+  }
+
+  void Begin(const std::string& from, const std::string& to) {
+    OpenInstallReq();
+    ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+    std::snprintf(InstallFromInfo.Buffer.data(), InstallFromInfo.Buffer.size(), "%s", from.c_str());
+    std::snprintf(InstallToInfo.Buffer.data(), InstallToInfo.Buffer.size(), "%s", to.c_str());
+    BeginInstall();
+  }
+};
+
+TEST_F(Installer, OpeningPresetsTheSourceAndTheUsersDataDirectory) {
+  machine_->requests().install_dir = (C() / "home" / ".local" / "share" / "seqdeck").string();
+  fs::create_directories(C() / "home" / ".local" / "share");
+  shell::OurDir = "C:\\DIST";
+  OpenInstallReq();
+  EXPECT_STREQ(InstallFromInfo.Buffer.data(), "c:\\dist");
+  // ".local" has no DOS name of its own: its alias stands in the path.
+  const std::string preset = InstallToInfo.Buffer.data();
+  EXPECT_EQ(preset.rfind("c:\\home\\loca~", 0), 0u) << preset;
+  EXPECT_EQ(preset.substr(preset.size() - 14), "\\share\\seqdeck") << preset;
+  int error = 0;
+  EXPECT_EQ(dos().HostPath(preset.substr(0, preset.size() - 8), error),
+            fs::canonical(C() / "home" / ".local" / "share").string());
+  gui::CloseRequester();
+
+  // What the user typed stays for the next opening.
+  std::snprintf(InstallToInfo.Buffer.data(), InstallToInfo.Buffer.size(), "d:\\elsewhere");
+  OpenInstallReq();
+  EXPECT_STREQ(InstallToInfo.Buffer.data(), "d:\\elsewhere");
+  gui::CloseRequester();
+
+  ResetInstallState();
+  machine_->requests().install_dir.clear();
+  OpenInstallReq();
+  EXPECT_STREQ(InstallToInfo.Buffer.data(), "c:\\seqdeck");
+}
+
+TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirectory) {
+  Begin("c:\\dist", "c:\\target");
+  ASSERT_EQ(InstallError, Install_OK);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);  // the configuration requester's seam closed it
+  for (const auto& [from, to] : Copies(C() / "DIST", C() / "target")) {
+    ASSERT_TRUE(fs::exists(to)) << to;
+    if (to.filename() != "seqdeck.desktop") {
+      EXPECT_EQ(ReadHostFile(to), ReadHostFile(from)) << to;
+    }
+    struct stat a{};
+    struct stat b{};
+    ASSERT_EQ(stat(from.c_str(), &a), 0);
+    ASSERT_EQ(stat(to.c_str(), &b), 0);
+    // Two-second steps: the source's time is even, so it survives exactly.
+    EXPECT_EQ(b.st_mtime, a.st_mtime) << to;
+  }
+  EXPECT_TRUE((fs::status(C() / "target" / "seqdeck").permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_TRUE((fs::status(C() / "target" / "midi_fmx.drv").permissions() & fs::perms::owner_exec) == fs::perms::none);
+  const std::string host_target = fs::canonical(C() / "target").string();
+  EXPECT_EQ(ReadHostFile(C() / "target" / "seqdeck.desktop"),
+            "[Desktop Entry]\nName=SEQDECK\nPath=" + host_target + "\nExec=" + host_target +
+                "/seqdeck\nTerminal=false\n");
+  EXPECT_EQ(FilesCopied, FilesAvail);
+
+  EXPECT_EQ(shell::OurDir, "C:\\TARGET");
+  EXPECT_EQ(shell::PathString, "C:\\TARGET\\SONGS000");
+  EXPECT_EQ(Current(), "C:\\TARGET\\SONGS000");
+  ASSERT_NE(shell::LanguageList, nullptr);
+  // Save in the configuration requester writes the target's settings.
+  shell::WriteConfig();
+  const std::string cfg = ReadHostFile(C() / "target" / "seqdeck.cfg");
+  EXPECT_NE(cfg.find("[SONG LIBRARY]\r\nc:\\target\\songs000\r\n"), std::string::npos) << cfg;
+  EXPECT_FALSE(ReadHostFile(C() / "DIST" / "seqdeck.cfg") != "file seqdeck.cfg");
+}
+
+TEST_F(Installer, ASourceEqualToTheTargetIsRefusedAndLeavesEveryFileAsItWas) {
+  fs::create_directory_symlink(C() / "DIST", C() / "alias");
+  std::map<fs::path, std::string> before;
+  for (const auto& entry : fs::directory_iterator(C() / "DIST")) before[entry.path()] = ReadHostFile(entry.path());
+  const struct {
+    const char* from;
+    const char* to;
+  } cases[] = {
+      {"c:\\dist", "c:\\dist"},
+      {"c:\\dist", "C:\\DIST\\"},
+      {"c:\\dist", "c:\\prog\\..\\dist"},
+      {"c:\\dist", "c:\\alias"},
+      {"c:\\dist\\", "..\\dist"},  // relative to the start directory C:\PROG
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+    LastInfoReq = {};
+    Begin(c.from, c.to);
+    EXPECT_EQ(InstallError, Couldnt_Make_SubDir);
+    ASSERT_NE(LastInfoReq.Heading, nullptr);
+    EXPECT_EQ(LastInfoReq.Heading->Text, 271);
+    EXPECT_EQ(LastInfoReq.First, &Gad_OK);
+    EXPECT_EQ(InstallToString.NextGadget, &ReturnGad);  // still the entry view
+    while (gui::DeskTop.FirstRequester) gui::CloseRequester();
+    ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
+  }
+  for (const auto& [path, content] : before) EXPECT_EQ(ReadHostFile(path), content) << path;
+  EXPECT_FALSE(fs::exists(C() / "DIST" / "songs000"));
+}
+
+TEST_F(Installer, TargetsAreMadeOnlyAtTheirLastLevel) {
+  fs::create_directories(C() / "EXISTING" / "SONGS000");
+  WriteFile("EXISTING/SONGS000/mine.mid", "my own song");
+  WriteFile("AFILE", "not a directory");
+  const struct {
+    const char* to;
+    InstallErrorType expected;
+    const char* lands_in;  // empty when refused
+  } cases[] = {
+      {"c:\\existing", Install_OK, "C:\\EXISTING"},
+      {"c:\\new", Install_OK, "C:\\NEW"},
+      {"c:\\trail\\", Install_OK, "C:\\TRAIL"},
+      {"rel", Install_OK, "C:\\PROG\\REL"},  // relative to the start directory, not to the source
+      {"c:\\missing\\deeper", Couldnt_Make_SubDir, ""},
+      {"c:\\afile", Couldnt_Make_SubDir, ""},
+      {"b:\\x", Couldnt_Make_SubDir, ""},
+      {"c:\\bad*name", Couldnt_Make_SubDir, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    ResetInstallState();
+    ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
+    Begin("c:\\dist", c.to);
+    EXPECT_EQ(InstallError, c.expected);
+    if (*c.lands_in) {
+      EXPECT_EQ(ReadDos(std::string(c.lands_in) + "\\SONGS000\\DEMO0013.MID"), "song demo0013.mid");
+      EXPECT_EQ(ReadDos(std::string(c.lands_in) + "\\SEQDECK"), "file seqdeck");
+      EXPECT_EQ(shell::OurDir, c.lands_in);
+    } else {
+      ASSERT_NE(LastInfoReq.Heading, nullptr);
+      EXPECT_EQ(LastInfoReq.Heading->Text, 271);
+    }
+    while (gui::DeskTop.FirstRequester) gui::CloseRequester();
+  }
+  EXPECT_EQ(ReadHostFile(C() / "EXISTING" / "SONGS000" / "mine.mid"), "my own song");
+  EXPECT_FALSE(fs::exists(C() / "missing"));
+  EXPECT_EQ(ReadHostFile(C() / "AFILE"), "not a directory");
+}
+
+TEST_F(Installer, SourcesThatCannotBeEnteredAreNotFound) {
+  for (const char* from : {"b:", "B:\\DIST", "c:\\nowhere", "a:\\"}) {
+    SCOPED_TRACE(from);
+    LastInfoReq = {};
+    Begin(from, "c:\\target");
+    EXPECT_EQ(InstallError, From_Dir_Not_Found);
+    ASSERT_NE(LastInfoReq.Heading, nullptr);
+    EXPECT_EQ(LastInfoReq.Heading->Text, 273);
+    while (gui::DeskTop.FirstRequester) gui::CloseRequester();
+  }
+  EXPECT_FALSE(fs::exists(C() / "target"));
+}
+
+TEST_F(Installer, AMissingProgramFileOrTooLittleRoomEndsTheProgramFromItsMessage) {
+  fs::remove(C() / "DIST" / "midi_lkc.drv");
+  Begin("c:\\dist", "c:\\target");
+  EXPECT_EQ(InstallError, Install_Read_Error);
+  ASSERT_NE(LastInfoReq.Heading, nullptr);
+  EXPECT_EQ(LastInfoReq.Heading->Text, 276);
+  EXPECT_EQ(LastInfoReq.First, &NotFoundGadExit);
+  EXPECT_EQ(NotFoundGadExit.UserData, &EndPrg);
+  EXPECT_EQ(InstallToString.NextGadget, &BreakGad);  // the installing view stays
+  EXPECT_FALSE(fs::exists(C() / "target" / "seqdeck"));  // nothing was copied
+}
+
+TEST_F(Installer, MoreLanguageFilesThanTheOldListHeldAreAllCopied) {
+  for (int k = 0; k < 25; ++k) WriteFile("DIST/lang" + std::to_string(k) + ".txl", "language " + std::to_string(k));
+  fs::create_directories(C() / "DIST" / "folder.txl");
+  Begin("c:\\dist", "c:\\target");
+  ASSERT_EQ(InstallError, Install_OK);
+  EXPECT_EQ(LanFiles.size(), 27u);
+  for (int k = 0; k < 25; ++k) {
+    EXPECT_EQ(ReadHostFile(C() / "target" / ("lang" + std::to_string(k) + ".txl")), "language " + std::to_string(k));
+  }
+  EXPECT_FALSE(fs::exists(C() / "target" / "folder.txl"));
+}
+
+TEST_F(Installer, ARunOfMoreThanSevenMegabytesFillsTheBarToItsEnd) {
+  // Sparse: 20 MB without writing them.
+  fs::resize_file(C() / "DIST" / "demo0007.mid", 20u << 20);
+  Begin("c:\\dist", "c:\\target");
+  ASSERT_EQ(InstallError, Install_OK);
+  EXPECT_GT(FilesAvail, std::int64_t{20} << 20);
+  EXPECT_EQ(FilesCopied, FilesAvail);
+  EXPECT_EQ(gui::LastPerBarWidth, 300);
+  EXPECT_EQ(fs::file_size(C() / "target" / "songs000" / "demo0007.mid"), 20u << 20);
+}
+
+TEST_F(Installer, ABreakEndsTheProgramAfterOneBlockAndDeletesTheFileBeingCopied) {
+  fs::resize_file(C() / "DIST" / "seqdeck", 5000);
+  // Queued as a click on the break button is: run by the copy's own pump.
+  gui::PutSys(&BreakInstallation, &BreakGad, gui::DAT_UNDEF);
+  Begin("c:\\dist", "c:\\target");
+  EXPECT_EQ(InstallError, Break_Install);
+  EXPECT_TRUE(shell::EndSMF);
+  EXPECT_EQ(FilesCopied, static_cast<std::int64_t>(kCopyBlockBytes));
+  EXPECT_FALSE(fs::exists(C() / "target" / "seqdeck"));
+  EXPECT_EQ(fs::file_size(C() / "DIST" / "seqdeck"), 5000u);
+}
+
+}  // namespace
+}  // namespace app
