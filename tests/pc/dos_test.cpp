@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "pc/dos_error.h"
@@ -326,6 +327,37 @@ TEST_F(DosTest, FullPathAndSameFile) {
   EXPECT_TRUE(dos().SameFile("C:\\LINKED\\DEMO0001.MID", "DEMO0001.MID"));
   EXPECT_FALSE(dos().SameFile("C:\\SONGS000", "C:\\EMPTY"));
   EXPECT_FALSE(dos().SameFile("C:\\NOPE", "C:\\NOPE"));
+}
+
+TEST_F(DosTest, LongNamesReachAndCreateFilesThatDoNotFit83) {
+  std::string short_path;
+  ASSERT_EQ(dos().ShortPath("C:\\SONGS000\\Long Song Name.mid", short_path), kDosOk);
+  EXPECT_EQ(short_path.rfind("C:\\SONGS000\\LONG~", 0), 0u) << short_path;
+  EXPECT_EQ(OpenRead(short_path), kDosOk);
+  EXPECT_EQ(dos().ShortPath("c:\\readme.txt", short_path), kDosOk);
+  EXPECT_EQ(short_path, "C:\\README.TXT");
+  EXPECT_EQ(dos().ShortPath("C:\\seqdeck.desktop", short_path), kDosFileNotFound);
+  EXPECT_EQ(dos().ShortPath("C:\\NODIR\\seqdeck.desktop", short_path), kDosPathNotFound);
+
+  int handle = -1;
+  std::size_t written = 0;
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\seqdeck.desktop", handle), kDosOk);
+  ASSERT_EQ(dos().Write(handle, "first", 5, written), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  // Created again, the same file is replaced, not a second one made.
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\seqdeck.desktop", handle), kDosOk);
+  ASSERT_EQ(dos().Write(handle, "second", 6, written), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  std::ifstream in(root_.path() / "EMPTY" / "seqdeck.desktop");
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 1);
+
+  for (const char* bad : {"C:\\EMPTY\\..", "C:\\EMPTY\\a:b", "C:\\EMPTY\\", "C:\\EMPTY\\x*y"}) {
+    EXPECT_NE(dos().CreateLong(bad, handle), kDosOk) << bad;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 1);
 }
 
 TEST(Heap, AllocationsStayWithinTheBudget) {
