@@ -258,5 +258,33 @@ TEST_F(Installer, ABreakEndsTheProgramAfterOneBlockAndDeletesTheFileBeingCopied)
   EXPECT_EQ(fs::file_size(C() / "DIST" / "seqdeck"), 5000u);
 }
 
+// The two views as the user sees them: the entry view, and the installing
+// view in the middle of the run, taken by a job the copy's pump runs.
+std::vector<std::uint8_t> mid_copy;
+int pumps = 0;
+Installer* running = nullptr;
+void ShootMidCopy() {
+  if (++pumps == 21) mid_copy = running->ScreenRgb();
+  if (pumps < 21) gui::PutSys(&ShootMidCopy, nullptr, gui::DAT_UNDEF);
+}
+
+TEST_F(Installer, ScreensOfTheEntryAndTheInstallingView) {
+  shell::OurDir = "C:\\DIST";
+  std::snprintf(InstallToInfo.Buffer.data(), InstallToInfo.Buffer.size(), "c:\\games\\seqdeck");
+  OpenInstallReq();
+  CompareScreen("install_entry");
+  gui::CloseRequester();
+
+  fs::create_directories(C() / "games");
+  running = this;
+  pumps = 0;
+  mid_copy.clear();
+  gui::PutSys(&ShootMidCopy, nullptr, gui::DAT_UNDEF);
+  Begin("c:\\dist", "c:\\games\\seqdeck");
+  ASSERT_EQ(InstallError, Install_OK);
+  ASSERT_FALSE(mid_copy.empty());
+  CompareRgb("install_copying", mid_copy);
+}
+
 }  // namespace
 }  // namespace app
