@@ -3,6 +3,7 @@
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
 #include "app/main_desktop.h"
+#include "app/shuffle_req.h"
 #include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
@@ -51,8 +52,8 @@ void EndShuffleOnPress() {
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load, the driver requester's radios and close message, the
-// transport buttons and the end of shuffle play on a press. The time
-// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// transport buttons, the end of shuffle play on a press and the shuffle
+// icon's frames. The time display, the sequencer's live displays, the MIDI-out
 // selector and the readouts a repaint redraws join here with the screens
 // that draw them; until then their records stay empty.
 void InstallScreenHooks() {
@@ -67,6 +68,7 @@ void InstallScreenHooks() {
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
 }
 
 }  // namespace app

@@ -54,6 +54,7 @@ class AppScreenTest : public gui::WindowTest {
     shell::OurDir = "C:\\PROG";
     ASSERT_EQ(shell::ReadLanguage("english.txl"), shell::Ok);
     drivers::VqDrvAttach(*machine_, shell::OurDir);
+    song::SongAttach(*machine_);
     ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
   }
   void TearDown() override {
