@@ -7,6 +7,10 @@ namespace app {
 // Alt-X).
 void EndPrg();
 
+// A key or a press ends shuffle play: its lists go and the status picture
+// shows playing or stopped again. Nothing while no shuffle runs.
+void EndShufflePlay();
+
 }  // namespace app
 
 #include <array>

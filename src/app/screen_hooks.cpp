@@ -42,7 +42,7 @@ void SetTransportButton(playback::TransportButton button, bool pressed) {
 // A press on any gadget ends shuffle play, as a key does.
 void EndShuffleOnPress() {
   if (!playback::Shuffling) return;
-  playback::EndShuffle();
+  EndShufflePlay();
   pc::InterruptsOff off(shell::Pc().cpu());
   gui::C_AutoShuffleTime = 0;
 }

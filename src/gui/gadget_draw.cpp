@@ -1,5 +1,6 @@
 #include "gui/gadget_draw.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "gui/congraph.h"
@@ -8,6 +9,7 @@
 #include "gui/gadget_kinds.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
+#include "gui/text_edit.h"
 #include "gui/window.h"
 
 namespace gui {
@@ -97,22 +99,29 @@ void PrintStringGadget(int ox, int oy, GadgetType* gadget, WindowType* window) {
   const GadgetPosType p = GadgetPos(ox, oy, g);
   const std::string_view text(info->Buffer.data(), info->Buffer.size());
   info->StringLen = static_cast<std::uint8_t>(StrLen(text));
+  // The fill below would take the bar with it while OnOffCursor still
+  // says it is drawn.
+  const bool focused = DeskTop.InputChannel == &g;
+  const int before_cursor = info->DispPos + info->CursorPos;
+  if (focused) OffCursor();
   DrawFillBox(p.x - 2, p.y, g.Wide + 4, g.Heigh, kFieldColour);
   DrawRectangle(p.x - 3, p.y - 1, g.Wide + 6, g.Heigh + 2, 0);
-  const std::uint8_t font = FontOfWindow(window);
   info->DispPos = 0;
   if (info->Flags & STR_PRESELECT) {
-    // The field takes the keyboard focus as it appears.
-    g.Flags |= GAD_SELECT;
-    DeskTop.InputChannel = &g;
-    DeskTop.InputWindow = window;
-    DeskTop.InputBackCol = kFieldColour;
-    DeskTop.InputCursorHigh = FontHeigh(font);
+    // The field takes the keyboard focus as it appears, its cursor at the
+    // end of the text.
+    TakeInputFocus(g, window);
     info->CursorPos = 0;
+    StringEnd();
+    return;
   }
-  WriteString(p.x, p.y + 1, static_cast<std::uint16_t>(g.Wide), 0, text, font);
+  WriteString(p.x, p.y + 1, static_cast<std::uint16_t>(g.Wide), 0, text, FontOfWindow(window));
   info->VisibleChars = Number_Of_Chars;
   info->StrPixLen = Number_Of_Pixels;
+  // The view starts again at the first character: the cursor keeps its
+  // place in the text where that is still in view, else it stops at the
+  // view's end.
+  if (focused) GotoCursorXY(static_cast<unsigned>(std::clamp<int>(before_cursor, 0, info->VisibleChars)), 0);
 }
 
 void PrintScrewGadget(int ox, int oy, GadgetType* gadget, WindowType* /*window*/) {

@@ -7,6 +7,7 @@
 #include "gui/gadget_fader.h"
 #include "gui/gadget_screw.h"
 #include "gui/gadget_slider.h"
+#include "gui/text_edit.h"
 
 namespace gui {
 namespace {
@@ -24,11 +25,10 @@ void CheckSlip(MsgPtrType msg) {
   if (info && info->CheckSlip) info->CheckSlip(msg);
 }
 
-// The text field's press (focus and cursor) belongs to text editing; the
-// list, chooser and grid kinds have their own unit.
+// The list, chooser and grid kinds have their own unit.
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
     /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
-    /* StringGadget */ {&PrintStringGadget, nullptr, nullptr, nullptr},
+    /* StringGadget */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
     /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
     /* SelectGadget */ {},
     /* MultiGadget */ {},

@@ -51,6 +51,7 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config) {
     exit_code = machine.RunProgram([&] { shell::SeqdeckMain(machine); });
     program_done.store(true);
     machine.NotifyInput();
+    WakeMainThread();
   });
   RunMainThreadLoop(machine, session_options, program_done);
   program.join();

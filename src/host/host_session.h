@@ -14,6 +14,8 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config);
 // SIGINT and SIGTERM from now on ask the program to quit; the main thread's
 // loop acts on them (video_bindings.cpp).
 void CatchQuitSignals();
+// Wakes a headless main thread waiting in RunMainThreadLoop; safe in a signal handler.
+void WakeMainThread();
 // Screen, keyboard, mouse and scripts (video_bindings.cpp).
 void AttachVideoAndInput(pc::Machine& machine, const HostOptions& options);
 // Runs on the process main thread until `program_done` is set; owns the

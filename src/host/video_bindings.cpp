@@ -1,7 +1,10 @@
 // Screen, keyboard, mouse and scripts: the window (or headless), the script
 // engine and the signals that ask the program to quit.
+#include <semaphore.h>
 #include <signal.h>
+#include <time.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,9 +30,33 @@ std::map<const pc::Machine*, VideoSession> sessions;
 volatile sig_atomic_t quit_signals = 0;  // how many arrived
 volatile sig_atomic_t last_quit_signal = 0;
 
+// Without a window the main thread has nothing to do but wait for a quit
+// signal or the program's end; both post this (sem_post is safe in a signal
+// handler), so an idle headless run does not wake the thread.
+sem_t main_thread_wake;
+const bool main_thread_wake_ready = sem_init(&main_thread_wake, 0, 0) == 0;
+
 void OnQuitSignal(int number) {
   last_quit_signal = number;
   quit_signals = quit_signals + 1;
+  WakeMainThread();
+}
+
+void WaitForWake(int max_ms) {
+  if (!main_thread_wake_ready) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(max_ms));
+    return;
+  }
+  timespec until{};
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += max_ms / 1000;
+  until.tv_nsec += (max_ms % 1000) * 1000000L;
+  if (until.tv_nsec >= 1000000000L) {
+    ++until.tv_sec;
+    until.tv_nsec -= 1000000000L;
+  }
+  while (sem_clockwait(&main_thread_wake, CLOCK_MONOTONIC, &until) != 0 && errno == EINTR) {
+  }
 }
 
 void InstallQuitSignals() {
@@ -57,6 +84,10 @@ void InstallQuitSignals() {
 }  // namespace
 
 void CatchQuitSignals() { InstallQuitSignals(); }
+
+void WakeMainThread() {
+  if (main_thread_wake_ready) sem_post(&main_thread_wake);
+}
 
 void AttachVideoAndInput(pc::Machine& machine, const HostOptions& options) {
   VideoSession session;
@@ -105,8 +136,10 @@ void RunMainThreadLoop(pc::Machine& machine, const HostOptions& options, const s
     }
     if (window) {
       window->RunOnce(16);
+    } else if (program_done.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a script's last commands
     } else {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      WaitForWake(1000);
     }
   }
 

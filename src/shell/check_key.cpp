@@ -1,20 +1,34 @@
 #include "shell/check_key.h"
 
+#include <array>
+
 #include "app/main_desktop.h"
+#include "gui/keyboard.h"
 #include "gui/mouse.h"
-#include "playback/shuffle.h"
 #include "shell/platform.h"
 
 namespace shell {
 
 namespace {
-constexpr std::uint16_t kAltX = 0x2D00;
-}
 
-std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character) {
-  const std::uint8_t c = AsciiToAnsi(character);
+// Keys that act at once in every state, before anything else sees them.
+struct AltKeyType {
+  std::uint16_t Code;
+  void (*Action)();
+};
+constexpr std::array<AltKeyType, 3> kAltKeys{{
+    {0x2D00, &app::EndPrg},                // Alt-X
+    {0x7000, &gui::OpenAccordAnalyzer},  // Alt-F9
+    {0x7100, &gui::OpenSysReq},          // Alt-F10
+}};
+
+std::uint16_t CodeOfTranslated(std::uint8_t scan, std::uint8_t c) {
   return c != 0 ? c : static_cast<std::uint16_t>(scan << 8);
 }
+
+}  // namespace
+
+std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character) { return CodeOfTranslated(scan, AsciiToAnsi(character)); }
 
 bool CheckKey() {
   pc::KeyCode key;
@@ -27,19 +41,21 @@ bool CheckKey() {
 }
 
 void HandleKey(std::uint8_t scan, std::uint8_t character) {
-  const std::uint16_t code = KeyCodeOf(scan, character);
-  if (code == kAltX) {
-    app::EndPrg();
+  // The field and the code both take the translated character.
+  character = AsciiToAnsi(character);
+  const std::uint16_t code = CodeOfTranslated(scan, character);
+  for (const AltKeyType& alt : kAltKeys) {
+    if (alt.Code != code) continue;
+    alt.Action();
     return;
   }
   if (gui::MouseHold || gui::Busy) return;
-  // Any key ends shuffle play and restarts the auto-shuffle countdown. (The
-  // status picture is redrawn once the desktop draws one.)
-  if (playback::Shuffling) playback::EndShuffle();
+  app::EndShufflePlay();
   {
     pc::InterruptsOff off(Pc().cpu());
     gui::C_AutoShuffleTime = 0;
   }
+  gui::RouteKey(scan, character, code);
 }
 
 }  // namespace shell

@@ -14,10 +14,10 @@ std::uint16_t KeyCodeOf(std::uint8_t scan, std::uint8_t character);
 // If a key waits in the BIOS buffer, takes it and hands it to HandleKey;
 // never waits. True when a key was taken.
 bool CheckKey();
-// Routes one key: Alt-X at any time; otherwise, unless a gadget is held or
-// the program is busy, the key ends shuffle play and restarts the
-// auto-shuffle countdown. The routing to text fields, requesters and the
-// desktop's shortcuts, and Alt-F9/Alt-F10, join with the toolkit.
+// Routes one key: Alt-X, Alt-F9 and Alt-F10 at any time; otherwise, unless
+// a gadget is held or the program is busy, the key ends shuffle play,
+// restarts the auto-shuffle countdown and goes to the focused field, the
+// front requester or the desktop's shortcuts (gui/keyboard.h).
 void HandleKey(std::uint8_t scan, std::uint8_t character);
 
 }  // namespace shell

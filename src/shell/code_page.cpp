@@ -13,4 +13,20 @@ const std::array<std::uint8_t, 128> ASCII_ANSI_Table{
     0x5F, 0xB1, 0x5F, 0x5F, 0x5F, 0x5F, 0xF7, 0x5F, 0xB0, 0x95, 0xB7, 0x5F, 0x6E, 0xB2, 0x5F, 0x5F,
 };
 
+std::uint8_t AnsiToAscii(std::uint8_t c, std::uint8_t missing) {
+  if (c < 128) return c;
+  for (std::size_t j = 0; j < ASCII_ANSI_Table.size(); ++j)
+    if (ASCII_ANSI_Table[j] == c) return static_cast<std::uint8_t>(128 + j);
+  return missing;
+}
+
+std::string DosNameOf(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == 0) break;
+    out += static_cast<char>(AnsiToAscii(static_cast<std::uint8_t>(c), '_'));
+  }
+  return out;
+}
+
 }  // namespace shell

@@ -235,20 +235,8 @@ std::string Convert_ANSI_ASCII(int TextNumber) {
   std::string out;
   for (unsigned char c : TextOf(TextNumber)) {
     if (out.size() >= 255) break;
-    if (c < 128) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    // The first console character that the keyboard table maps onto c; a
-    // character without one is shown as a question mark.
-    char console_char = '?';
-    for (int j = 0; j < 128; ++j) {
-      if (ASCII_ANSI_Table[static_cast<std::size_t>(j)] == c) {
-        console_char = static_cast<char>(128 + j);
-        break;
-      }
-    }
-    out += console_char;
+    // A character without a console counterpart is shown as a question mark.
+    out += static_cast<char>(AnsiToAscii(c, '?'));
   }
   return out;
 }

@@ -169,8 +169,15 @@ TEST_F(GadgetDraw, APreselectedTextFieldTakesTheFocusWhenDrawn) {
   EXPECT_EQ(DeskTop.InputWindow, w);
   EXPECT_EQ(DeskTop.InputBackCol, 15);
   EXPECT_EQ(DeskTop.InputCursorHigh, FontHeigh(2));
-  EXPECT_EQ(info.CursorPos, 0);
+  // Input runs with the cursor after the text: "abc" in font 2.
+  EXPECT_FALSE(NoInput);
+  EXPECT_EQ(info.DispPos, 0);
+  EXPECT_EQ(info.CursorPos, 3);
   EXPECT_EQ(info.VisibleChars, 3);
+  EXPECT_EQ(DeskTop.InputCursorX, w->UpperLeftX + 20 + info.StrPixLen);
+  EXPECT_EQ(DeskTop.InputCursorY, w->UpperLeftY + 21);
+  EXPECT_EQ(OnOffCursor, 1);
+  EndCursor();
 }
 
 struct SliderCase {

@@ -97,10 +97,11 @@ class WindowTest : public GuiTest {
     EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
   }
 
-  // Run the GUI messages that are due.
+  // Run the GUI messages that are due. A message not yet due goes to the
+  // back of the ring without running, so the loop only stops once a whole
+  // round of the ring ran nothing, as the main loop's passes would.
   static void RunQueue() {
-    while (PeekMsg()) {
-    }
+    for (int idle = 0; idle <= MaxGFXNodes;) idle = PeekMsg() ? 0 : idle + 1;
   }
   std::size_t heap_at_start_ = 0;
   std::string_view (*saved_lookup_)(std::uint16_t) = nullptr;

@@ -66,5 +66,27 @@ TEST(Keys, LanguageTextsConvertToTheConsoleCodePage) {
   DisposeLanguage();
 }
 
+// A name typed into a field goes to disk in the code page it was typed in:
+// every character the keyboard delivers comes back as itself.
+TEST(Keys, FieldTextsBecomeTheDosNamesTyped) {
+  struct Case {
+    const char* typed;  // as the keyboard delivers it (code page 865)
+    const char* dos;
+  } cases[] = {
+      {"SONG.MID", "SONG.MID"},
+      {"\x91" "BLE.MID", "\x91" "BLE.MID"},       // ae
+      {"\x9B\x86\x82", "\x9B\x86\x82"},  // o-slash, a-ring, e-acute
+  };
+  for (const Case& c : cases) {
+    std::string field;
+    for (const char ch : std::string(c.typed)) field += static_cast<char>(AsciiToAnsi(static_cast<std::uint8_t>(ch)));
+    EXPECT_EQ(DosNameOf(field), c.dos) << c.typed;
+  }
+  // Latin-1 without a code page counterpart (the section sign) cannot be a
+  // wildcard in a name.
+  EXPECT_EQ(DosNameOf("A\xA7" "B"), "A_B");
+  EXPECT_EQ(AnsiToAscii(0xA7, '?'), '?');
+}
+
 }  // namespace
 }  // namespace shell
