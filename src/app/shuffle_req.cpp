@@ -9,6 +9,7 @@
 #include "gui/desktop.h"
 #include "gui/fonts.h"
 #include "gui/gadget_draw.h"
+#include "gui/keyboard.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
 #include "gui/mouse.h"
@@ -107,9 +108,9 @@ constexpr RenderType kButtonDown{gui::GFX_Buttons, 30, 0, 40};
 constexpr RenderType kCheckOff{gui::GFX_ChkMark, 9, 0, 16};
 constexpr RenderType kCheckOn{gui::GFX_ChkMark, 6, 0, 16};
 
-// Until the keyboard routing lands, the desktop's shortcut keys are not
-// switched; the calls stay where the requester switches them.
-void SetDeskTopFreezed(bool on) { (void)on; }
+// The desktop's shortcut keys pause while the requester or its reading
+// box is open.
+void SetDeskTopFreezed(bool on) { gui::DeskTopFreezed = on; }
 
 std::string Lower(std::string text) {
   shell::LowerCasePString(text);
