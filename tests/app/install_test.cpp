@@ -95,6 +95,7 @@ TEST_F(Installer, OpeningPresetsTheSourceAndTheUsersDataDirectory) {
 }
 
 TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirectory) {
+  drivers::DriverList = {{"FM Synth", "midi_fmx"}, {"Elsewhere", "midi_zzz"}, {"[None]", "none"}};
   Begin("c:\\dist", "c:\\target");
   ASSERT_EQ(InstallError, Install_OK);
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);  // the configuration requester's seam closed it
@@ -122,6 +123,12 @@ TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirecto
   EXPECT_EQ(shell::PathString, "C:\\TARGET\\SONGS000");
   EXPECT_EQ(Current(), "C:\\TARGET\\SONGS000");
   ASSERT_NE(shell::LanguageList, nullptr);
+  EXPECT_EQ(shell::CountEntries(shell::LanguageList), 0);  // the fake language files have no header
+  // The driver list keeps the drivers the program directory holds.
+  ASSERT_EQ(drivers::DriverList.size(), 2u);
+  EXPECT_EQ(drivers::DriverList[0].DosName, "midi_fmx");
+  EXPECT_EQ(drivers::DriverList[1].DosName, "none");
+  EXPECT_EQ(drivers::DriverNum, 2);
   // Save in the configuration requester writes the target's settings.
   shell::WriteConfig();
   const std::string cfg = ReadHostFile(C() / "target" / "seqdeck.cfg");

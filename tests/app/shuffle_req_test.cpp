@@ -6,6 +6,8 @@
 
 #include "app_fixture.h"
 #include "gui/gfx.h"
+#include "gui/keyboard.h"
+#include "gui/text_edit.h"
 #include "gui/msg_queue.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
@@ -121,6 +123,22 @@ TEST_F(ShuffleReq, MinutesAndTheCheckBoxGiveTheSettingsLine) {
   TypeMinutes("12");
   Cancel_Shuffle();
   EXPECT_EQ(shell::AutoShuffleTime, 12 * 4800);
+}
+
+TEST_F(ShuffleReq, TheMinutesFieldTakesTwoDigitsAndEnterReadsThem) {
+  Open();
+  ASSERT_TRUE(ShuffReqOpen);
+  EXPECT_FALSE(gui::DeskTopFreezed);  // the desktop's shortcut keys wait
+  TypeMinutes("");
+  gui::TakeInputFocus(AutoString, gui::DeskTop.FirstRequester->Window);
+  for (char c : std::string("1x72")) gui::RouteKey(0, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+  EXPECT_STREQ(AutoStringGadInfo.Buffer.data(), "17");
+  gui::RouteKey(0x1C, 13, gui::KEY_ENTER);
+  RunQueue();
+  EXPECT_EQ(shell::AutoShuffleTime, 17 * 4800);
+  EXPECT_STREQ(AutoStringGadInfo.Buffer.data(), "17");
+  Cancel_Shuffle();
+  EXPECT_TRUE(gui::DeskTopFreezed);
 }
 
 TEST_F(ShuffleReq, ExitInARootWithoutDirectoriesKeepsTheDrivesForTheNextOpening) {
