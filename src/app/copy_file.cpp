@@ -69,8 +69,11 @@ int CopyFile(std::string_view name, std::string_view from_dir, std::string_view 
   }
   std::uint32_t stamp = 0;
   const bool stamped = dos.GetFileTime(source, stamp) == pc::kDosOk;
+  // The copy keeps the source's own name, its case included (LICENSE.txt).
+  std::string host_name(name);
+  dos.LongName(source_path, host_name);
   int target = -1;
-  if (const int error = dos.CreateLong(long_target, target)) {
+  if (const int error = dos.CreateLong(std::string(to_dir) + "\\" + host_name, target)) {
     // Every failed create would otherwise keep one of the fifteen handles.
     dos.Close(source);
     InstallError = Install_Read_Error;

@@ -248,6 +248,14 @@ int Dos::ShortPath(std::string_view long_path, std::string& short_path) const {
   return kDosFileNotFound;
 }
 
+int Dos::LongName(std::string_view path, std::string& long_name) const {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
+  if (target.error) return target.error;
+  if (!target.exists || target.dos_parts.empty()) return kDosFileNotFound;
+  long_name = target.host_path.substr(target.host_path.rfind('/') + 1);
+  return kDosOk;
+}
+
 int Dos::CreateLong(std::string_view long_path, int& handle) {
   handle = -1;
   std::string existing;
@@ -255,7 +263,6 @@ int Dos::CreateLong(std::string_view long_path, int& handle) {
   std::string last;
   ResolvedPath target = ResolveLongParent(long_path, last);
   if (target.error) return target.error;
-  if (IsValidShortName(last)) return Create(long_path, handle);
   bool unfit = last.empty() || last == "." || last == ".." || last.size() > 255;
   for (unsigned char c : last) {
     if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) unfit = true;

@@ -52,6 +52,9 @@ class Dos {
   // of a file under a long name. A last part that fits 8.3 works as in the
   // ordinary calls.
   int ShortPath(std::string_view long_path, std::string& short_path) const;
+  // The long name of an existing entry's last part: its host name.
+  int LongName(std::string_view path, std::string& long_name) const;
+  // A new file gets the long name exactly as given, case included.
   int CreateLong(std::string_view long_path, int& handle);
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);

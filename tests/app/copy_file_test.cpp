@@ -33,7 +33,7 @@ TEST_F(Copy, BlocksPumpTwiceAndReportProgressEach) {
   EXPECT_EQ(progress_calls, 4);
   EXPECT_EQ(pumped_jobs, 8);
   EXPECT_EQ(FilesCopied, 5000);
-  EXPECT_EQ(ReadHostFile(C() / "PROG" / "big.mid"), std::string(5000, 'x'));
+  EXPECT_EQ(ReadHostFile(C() / "PROG" / "BIG.MID"), std::string(5000, 'x'));  // the source's own name
   gui::CreateSysQueue(gui::SysQueue);  // drops the job still queued
 }
 
@@ -65,7 +65,7 @@ TEST_F(Copy, FailedCreatesGiveTheirSourceHandleBack) {
   // A missing source creates nothing.
   InstallError = Install_OK;
   EXPECT_EQ(CopyFile("NONE.MID", "C:\\SRC\\", "C:\\PROG", nullptr), pc::kDosFileNotFound);
-  EXPECT_FALSE(fs::exists(C() / "PROG" / "none.mid"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(C() / "PROG"), fs::directory_iterator{}), 1);  // english.txl
 }
 
 TEST_F(Copy, OneHostFileUnderBothNamesIsRefusedUntouched) {

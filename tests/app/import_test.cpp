@@ -225,8 +225,8 @@ TEST_F(Import, ABreakKeepsWhatWasCopiedAndDeletesTheFileBeingCopied) {
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
   EXPECT_EQ(LastInfoReq.Count, 0);
   EXPECT_EQ(ReadDos("C:\\PROG\\SONGS001\\A1.MID"), "MThd first");
-  EXPECT_FALSE(fs::exists(C() / "PROG" / "songs001" / "b2.mid"));
-  EXPECT_FALSE(fs::exists(C() / "PROG" / "songs001" / "c3.mid"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(C() / "PROG" / "songs001"), fs::directory_iterator{}), 1);
+  EXPECT_TRUE(fs::exists(C() / "PROG" / "songs001" / "A1.MID"));  // the floppy's own name
   EXPECT_FALSE(shell::EndSMF);
 }
 

@@ -354,6 +354,20 @@ TEST_F(DosTest, LongNamesReachAndCreateFilesThatDoNotFit83) {
   EXPECT_EQ(content, "second");
   EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 1);
 
+  // A new long name keeps its case; the DOS name of an existing entry finds
+  // the entry whatever the case.
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\LICENSE.txt", handle), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  EXPECT_TRUE(fs::exists(root_.path() / "EMPTY" / "LICENSE.txt"));
+  std::string long_name;
+  EXPECT_EQ(dos().LongName("C:\\EMPTY\\license.txt", long_name), kDosOk);
+  EXPECT_EQ(long_name, "LICENSE.txt");
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\license.TXT", handle), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 2);
+  EXPECT_EQ(dos().LongName("C:\\EMPTY\\NOPE.TXT", long_name), kDosFileNotFound);
+  fs::remove(root_.path() / "EMPTY" / "LICENSE.txt");
+
   for (const char* bad : {"C:\\EMPTY\\..", "C:\\EMPTY\\a:b", "C:\\EMPTY\\", "C:\\EMPTY\\x*y"}) {
     EXPECT_NE(dos().CreateLong(bad, handle), kDosOk) << bad;
   }
