@@ -62,13 +62,13 @@ void UseBuiltTexts() {
   gui::TextLookup = &BuiltTexts;
 }
 
-TextType WT_Import{nullptr, 0, 0, 0, Center, 1, 355};
-TextType WT_Information{nullptr, 0, 0, 0, Center, 1, 123};
+TextType WT_Import{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 355};
+TextType WT_Information{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 123};
 // The labels of the two picture buttons, centred in their 74 x 27 faces in
 // the requester's font, as its text buttons are.
-TextType BeginFace{nullptr, 37, 7, 0, Center, 1, 150};
-TextType CancelFace{nullptr, 37, 7, 0, Center, 1, 154};
-TextType BreakText{nullptr, 0, 0, 0, Center, 1, 368};
+TextType BeginFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 150};
+TextType CancelFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 154};
+TextType BreakText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 368};
 
 PageType ImpSubPage1{nullptr, 359};
 PageType ImpsubPage2b{nullptr, 361};
@@ -83,33 +83,33 @@ PageType ImpInPage{&ImpInPage2, 362};
 // IMP_GFXLayer and, with the bar and its two lines, D_IMP_GFXLayer.
 FillBoxType ImpBox{12, 6, 272, 75, kBack};
 Col3RectType ImpFrame{12, 6, 272, 75, 1, 10, 15};
-TextType ImpHead{nullptr, 22, 16, 0, Left, 1, 356};
-TextType ImpDriveLabel{nullptr, 22, 34, 0, Left, 1, 357};
-TextType ImpNameLabel{nullptr, 22, 52, 0, Left, 1, 358};
+TextType ImpHead{nullptr, 22, 16, 0, ALIGN_LEFT, 1, 356};
+TextType ImpDriveLabel{nullptr, 22, 34, 0, ALIGN_LEFT, 1, 357};
+TextType ImpNameLabel{nullptr, 22, 52, 0, ALIGN_LEFT, 1, 358};
 HoriLineType ImpLineDark{-2, 89, 300, 1};
 HoriLineType ImpLineLight{-2, 90, 300, 15};
 GFX_Type ImpArt{gui::GFX_Import, 192, 10, 83, 66, 0, 0, 12};
 RectType ImpBarFrame{kBarX, kBarY, kBarWide, kBarHigh, 0};
-TextType ImpCopying{nullptr, 22, 15, 0, Left, 1, 369};
-TextType ImpStopHint{nullptr, 22, 29, 0, Left, 1, 370};
+TextType ImpCopying{nullptr, 22, 15, 0, ALIGN_LEFT, 1, 369};
+TextType ImpStopHint{nullptr, 22, 29, 0, ALIGN_LEFT, 1, 370};
 
-GFXLayerType L_ImpArt{nullptr, GFX, &ImpArt};
-GFXLayerType L_ImpLineLight{&L_ImpArt, HoriLine, &ImpLineLight};
-GFXLayerType L_ImpLineDark{&L_ImpLineLight, HoriLine, &ImpLineDark};
-GFXLayerType L_ImpNameLabel{&L_ImpLineDark, Txt, &ImpNameLabel};
-GFXLayerType L_ImpDriveLabel{&L_ImpNameLabel, Txt, &ImpDriveLabel};
-GFXLayerType L_ImpHead{&L_ImpDriveLabel, Txt, &ImpHead};
-GFXLayerType L_ImpFrame{&L_ImpHead, Col3Rect, &ImpFrame};
-GFXLayerType IMP_GFXLayer{&L_ImpFrame, FillBox, &ImpBox};
+GFXLayerType L_ImpArt{nullptr, LAYER_GFX, &ImpArt};
+GFXLayerType L_ImpLineLight{&L_ImpArt, LAYER_HORILINE, &ImpLineLight};
+GFXLayerType L_ImpLineDark{&L_ImpLineLight, LAYER_HORILINE, &ImpLineDark};
+GFXLayerType L_ImpNameLabel{&L_ImpLineDark, LAYER_TXT, &ImpNameLabel};
+GFXLayerType L_ImpDriveLabel{&L_ImpNameLabel, LAYER_TXT, &ImpDriveLabel};
+GFXLayerType L_ImpHead{&L_ImpDriveLabel, LAYER_TXT, &ImpHead};
+GFXLayerType L_ImpFrame{&L_ImpHead, LAYER_COL3RECT, &ImpFrame};
+GFXLayerType IMP_GFXLayer{&L_ImpFrame, LAYER_FILLBOX, &ImpBox};
 
-GFXLayerType L_DImpStopHint{nullptr, Txt, &ImpStopHint};
-GFXLayerType L_DImpCopying{&L_DImpStopHint, Txt, &ImpCopying};
-GFXLayerType L_DImpBar{&L_DImpCopying, Rect, &ImpBarFrame};
-GFXLayerType L_DImpArt{&L_DImpBar, GFX, &ImpArt};
-GFXLayerType L_DImpLineLight{&L_DImpArt, HoriLine, &ImpLineLight};
-GFXLayerType L_DImpLineDark{&L_DImpLineLight, HoriLine, &ImpLineDark};
-GFXLayerType L_DImpFrame{&L_DImpLineDark, Col3Rect, &ImpFrame};
-GFXLayerType D_IMP_GFXLayer{&L_DImpFrame, FillBox, &ImpBox};
+GFXLayerType L_DImpStopHint{nullptr, LAYER_TXT, &ImpStopHint};
+GFXLayerType L_DImpCopying{&L_DImpStopHint, LAYER_TXT, &ImpCopying};
+GFXLayerType L_DImpBar{&L_DImpCopying, LAYER_RECT, &ImpBarFrame};
+GFXLayerType L_DImpArt{&L_DImpBar, LAYER_GFX, &ImpArt};
+GFXLayerType L_DImpLineLight{&L_DImpArt, LAYER_HORILINE, &ImpLineLight};
+GFXLayerType L_DImpLineDark{&L_DImpLineLight, LAYER_HORILINE, &ImpLineDark};
+GFXLayerType L_DImpFrame{&L_DImpLineDark, LAYER_COL3RECT, &ImpFrame};
+GFXLayerType D_IMP_GFXLayer{&L_DImpFrame, LAYER_FILLBOX, &ImpBox};
 
 gui::RequesterType* progress_requester = nullptr;
 // Only a directory this import made is removed again on Cancel.
@@ -211,17 +211,17 @@ void CopyImportFiles(char letter) {
 
 }  // namespace
 
-GadgetType ImportBreakGad{nullptr, 90, 99, 140, 21, BoolGadget, GAD_TEXT, {}, {}, &BreakText, 0, nullptr,
+GadgetType ImportBreakGad{nullptr, 90, 99, 140, 21, GADGET_BOOL, GAD_TEXT, {}, {}, &BreakText, 0, nullptr,
                           gui::kNoGadgetHelp, &BreakInstallation};
-GadgetType CancelImport{nullptr, 29, 99, 74, 27, BoolGadget, 0, {gui::GFX_Buttons, 20, 0, 40},
+GadgetType CancelImport{nullptr, 29, 99, 74, 27, GADGET_BOOL, 0, {gui::GFX_Buttons, 20, 0, 40},
                         {gui::GFX_Buttons, 30, 0, 40}, &CancelFace, 0, nullptr, gui::kNoGadgetHelp, &CloseTopmost};
-GadgetType BeginImport{&CancelImport, 193, 99, 74, 27, BoolGadget, 0, {gui::GFX_Buttons, 20, 0, 40},
+GadgetType BeginImport{&CancelImport, 193, 99, 74, 27, GADGET_BOOL, 0, {gui::GFX_Buttons, 20, 0, 40},
                        {gui::GFX_Buttons, 30, 0, 40}, &BeginFace, 0, nullptr, gui::kNoGadgetHelp, &StartImport};
-GadgetType IMP_String{&BeginImport, 0, 51, 65, 15, StringGadget, 0, {}, {}, nullptr, 0, &IMP_StringInfo,
+GadgetType IMP_String{&BeginImport, 0, 51, 65, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &IMP_StringInfo,
                       gui::kNoGadgetHelp, nullptr};
 // The pop-up chooser's info record joins with the list gadgets; the choice
 // itself is kept in ImportDriveSelected over ImportDriveEntries entries.
-GadgetType IMP_Drives{&IMP_String, 0, 33, 70, 15, MultiGadget, 0, {}, {}, nullptr, 0, nullptr,
+GadgetType IMP_Drives{&IMP_String, 0, 33, 70, 15, GADGET_MULTI, 0, {}, {}, nullptr, 0, nullptr,
                       gui::kNoGadgetHelp, nullptr};
 
 std::string ProposeImportName() {

@@ -56,11 +56,11 @@ constexpr int kBarHigh = 17;
 // where the host names one, else the DOS habit.
 constexpr std::string_view kFallbackTarget = "c:\\seqdeck";
 
-TextType WT_Install{nullptr, 0, 0, 0, Center, 1, 138};
-TextType WT_InstallError{nullptr, 0, 0, 0, Center, 1, 122};
-TextType ReturnText{nullptr, 0, 0, 0, Center, 1, 141};
-TextType BeginText{nullptr, 0, 0, 0, Center, 1, 142};
-TextType BreakText{nullptr, 0, 0, 0, Center, 1, 143};
+TextType WT_Install{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 138};
+TextType WT_InstallError{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 122};
+TextType ReturnText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 141};
+TextType BeginText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 142};
+TextType BreakText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 143};
 
 // The installation's messages; the second text of a body continues its
 // first as one paragraph.
@@ -78,41 +78,41 @@ PageType NoFreePage2{&NoFreePage2b, 279};
 // Install_GFX.
 FillBoxType InstallBox{10, 8, 416, 180, kBack};
 Col3RectType InstallFrame{10, 8, 416, 180, 1, 10, 15};
-TextType DirGroupTitle{nullptr, 0, 0, 0, Center, 1, 190};
+TextType DirGroupTitle{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 190};
 GroupType DirGroup{20, 100, 396, 82, 0, &DirGroupTitle};
-TextType FromLabel{nullptr, 30, 106, 0, Left, 1, 186};
-TextType ToLabel{nullptr, 30, 143, 0, Left, 1, 185};
+TextType FromLabel{nullptr, 30, 106, 0, ALIGN_LEFT, 1, 186};
+TextType ToLabel{nullptr, 30, 143, 0, ALIGN_LEFT, 1, 185};
 GFX_Type InstallArt{gui::GFX_Config, 305, 110, 96, 67, 30, 0, 42};
 GFX_Type TitleStrip{gui::GFX_QuorInfo, 58, 18, 320, 23, 0, 0, 40};
-TextType WelcomeShadow{nullptr, 220, 70, 1, Center, 3, 183};
-TextType WelcomeFace{nullptr, 218, 68, 15, Center, 3, 183};
-TextType AboutShadow{nullptr, 220, 45, 1, Center, 1, 182};
-TextType AboutFace{nullptr, 218, 43, 15, Center, 1, 182};
+TextType WelcomeShadow{nullptr, 220, 70, 1, ALIGN_CENTER, 3, 183};
+TextType WelcomeFace{nullptr, 218, 68, 15, ALIGN_CENTER, 3, 183};
+TextType AboutShadow{nullptr, 220, 45, 1, ALIGN_CENTER, 1, 182};
+TextType AboutFace{nullptr, 218, 43, 15, ALIGN_CENTER, 1, 182};
 
-GFXLayerType L_AboutFace{nullptr, Txt, &AboutFace};
-GFXLayerType L_AboutShadow{&L_AboutFace, Txt, &AboutShadow};
-GFXLayerType L_WelcomeFace{&L_AboutShadow, Txt, &WelcomeFace};
-GFXLayerType L_WelcomeShadow{&L_WelcomeFace, Txt, &WelcomeShadow};
-GFXLayerType L_TitleStrip{&L_WelcomeShadow, GFX, &TitleStrip};
-GFXLayerType L_InstallArt{&L_TitleStrip, GFX, &InstallArt};
-GFXLayerType L_ToLabel{&L_InstallArt, Txt, &ToLabel};
-GFXLayerType L_FromLabel{&L_ToLabel, Txt, &FromLabel};
-GFXLayerType L_DirGroup{&L_FromLabel, Group, &DirGroup};
-GFXLayerType L_InstallFrame{&L_DirGroup, Col3Rect, &InstallFrame};
-GFXLayerType Install_GFX{&L_InstallFrame, FillBox, &InstallBox};
+GFXLayerType L_AboutFace{nullptr, LAYER_TXT, &AboutFace};
+GFXLayerType L_AboutShadow{&L_AboutFace, LAYER_TXT, &AboutShadow};
+GFXLayerType L_WelcomeFace{&L_AboutShadow, LAYER_TXT, &WelcomeFace};
+GFXLayerType L_WelcomeShadow{&L_WelcomeFace, LAYER_TXT, &WelcomeShadow};
+GFXLayerType L_TitleStrip{&L_WelcomeShadow, LAYER_GFX, &TitleStrip};
+GFXLayerType L_InstallArt{&L_TitleStrip, LAYER_GFX, &InstallArt};
+GFXLayerType L_ToLabel{&L_InstallArt, LAYER_TXT, &ToLabel};
+GFXLayerType L_FromLabel{&L_ToLabel, LAYER_TXT, &FromLabel};
+GFXLayerType L_DirGroup{&L_FromLabel, LAYER_GROUP, &DirGroup};
+GFXLayerType L_InstallFrame{&L_DirGroup, LAYER_COL3RECT, &InstallFrame};
+GFXLayerType Install_GFX{&L_InstallFrame, LAYER_FILLBOX, &InstallBox};
 
 // Installing_GFX: the group gives way to the two name lines and the bar.
 FillBoxType InstallingBox{11, 95, 394, 87, kBack};
 RectType InstallingFrame{20, 100, 396, 82, 0};
 RectType BarFrame{kBarX, kBarY, kBarWide, kBarHigh, 0};
-TextType CopyingLabel{nullptr, 68, 110, 0, Left, 1, 187};
-TextType ToDirLabel{nullptr, 68, 124, 0, Left, 1, 188};
+TextType CopyingLabel{nullptr, 68, 110, 0, ALIGN_LEFT, 1, 187};
+TextType ToDirLabel{nullptr, 68, 124, 0, ALIGN_LEFT, 1, 188};
 
-GFXLayerType L_ToDirLabel{nullptr, Txt, &ToDirLabel};
-GFXLayerType L_CopyingLabel{&L_ToDirLabel, Txt, &CopyingLabel};
-GFXLayerType L_BarFrame{&L_CopyingLabel, Rect, &BarFrame};
-GFXLayerType L_InstallingFrame{&L_BarFrame, Rect, &InstallingFrame};
-GFXLayerType Installing_GFX{&L_InstallingFrame, FillBox, &InstallingBox};
+GFXLayerType L_ToDirLabel{nullptr, LAYER_TXT, &ToDirLabel};
+GFXLayerType L_CopyingLabel{&L_ToDirLabel, LAYER_TXT, &CopyingLabel};
+GFXLayerType L_BarFrame{&L_CopyingLabel, LAYER_RECT, &BarFrame};
+GFXLayerType L_InstallingFrame{&L_BarFrame, LAYER_RECT, &InstallingFrame};
+GFXLayerType Installing_GFX{&L_InstallingFrame, LAYER_FILLBOX, &InstallingBox};
 
 gui::RequesterType* install_requester = nullptr;
 
@@ -240,15 +240,15 @@ void MoveProgramDirectory() {
 
 }  // namespace
 
-GadgetType BreakGad{nullptr, 158, 199, 120, 21, BoolGadget, GAD_TEXT, {}, {}, &BreakText, 0, nullptr,
+GadgetType BreakGad{nullptr, 158, 199, 120, 21, GADGET_BOOL, GAD_TEXT, {}, {}, &BreakText, 0, nullptr,
                     gui::kNoGadgetHelp, &BreakInstallation};
-GadgetType BeginGad{nullptr, 273, 199, 120, 21, BoolGadget, GAD_TEXT, {}, {}, &BeginText, 0, nullptr,
+GadgetType BeginGad{nullptr, 273, 199, 120, 21, GADGET_BOOL, GAD_TEXT, {}, {}, &BeginText, 0, nullptr,
                     gui::kNoGadgetHelp, &BeginInstall};
-GadgetType ReturnGad{&BeginGad, 43, 199, 120, 21, BoolGadget, GAD_TEXT, {}, {}, &ReturnText, 0, nullptr,
+GadgetType ReturnGad{&BeginGad, 43, 199, 120, 21, GADGET_BOOL, GAD_TEXT, {}, {}, &ReturnText, 0, nullptr,
                      gui::kNoGadgetHelp, &EndPrg};
-GadgetType InstallToString{&ReturnGad, 30, 159, 240, 15, StringGadget, 0, {}, {}, nullptr, 0, &InstallToInfo,
+GadgetType InstallToString{&ReturnGad, 30, 159, 240, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &InstallToInfo,
                            gui::kNoGadgetHelp, nullptr};
-GadgetType InstallFromString{&InstallToString, 30, 122, 240, 15, StringGadget, 0, {}, {}, nullptr, 0,
+GadgetType InstallFromString{&InstallToString, 30, 122, 240, 15, GADGET_STRING, 0, {}, {}, nullptr, 0,
                              &InstallFromInfo, gui::kNoGadgetHelp, nullptr};
 
 void OpenInstallReq() {

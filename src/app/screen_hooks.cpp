@@ -19,6 +19,7 @@
 #include "playback/transport.h"
 #include "playback/vq_play.h"
 #include "shell/platform.h"
+#include "song/song.h"
 
 namespace app {
 namespace {
@@ -51,11 +52,12 @@ void EndShuffleOnPress() {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load, the driver requester's radios and close message, the
-// transport buttons, the end of shuffle play on a press and the shuffle
-// icon's frames. The time display, the sequencer's live displays, the MIDI-out
-// selector and the readouts a repaint redraws join here with the screens
-// that draw them; until then their records stay empty.
+// applied on load and released with the song, the driver requester's radios
+// and close message, the transport buttons, the end of shuffle play on a
+// press and the shuffle icon's frames. The time display, the sequencer's
+// live displays, the MIDI-out selector and the readouts a repaint redraws
+// join here with the screens that draw them; until then their records stay
+// empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
@@ -65,6 +67,7 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
+  song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});

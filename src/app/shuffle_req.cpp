@@ -50,58 +50,58 @@ bool reading_break = false;
 std::string previous_dir;
 std::uint16_t shuff_num_dirs = 0;
 
-TextType WT_Shuffle{nullptr, 0, 0, 0, Center, 1, 126};
-TextType WT_Reading{nullptr, 0, 0, 0, Center, 1, 132};
-TextType BeginFace{nullptr, 37, 7, 0, Center, 1, 150};
-TextType ExitFace{nullptr, 37, 7, 0, Center, 1, 151};
-TextType CancelFace{nullptr, 37, 7, 0, Center, 1, 154};
+TextType WT_Shuffle{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 126};
+TextType WT_Reading{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 132};
+TextType BeginFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 150};
+TextType ExitFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 151};
+TextType CancelFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 154};
 
 // The requester's decoration.
 FillBoxType PathBox{13, 10, 195, 15, kBack};
 Col3RectType PathFrame{12, 9, 197, 17, 1, 10, 15};
-TextType PathLabel{nullptr, 17, 11, 0, Left, 1, 198};
+TextType PathLabel{nullptr, 17, 11, 0, ALIGN_LEFT, 1, 198};
 FillBoxType ListBox{13, 30, 194, 118, kBack};
 Col3RectType ListFrame{12, 29, 196, 120, 1, 10, 15};
-TextType ListLabel{nullptr, 20, 34, 0, Left, 1, 199};
+TextType ListLabel{nullptr, 20, 34, 0, ALIGN_LEFT, 1, 199};
 FillBoxType AutoBox{13, 154, 195, 27, kBack};
 Col3RectType AutoFrame{12, 153, 197, 29, 1, 10, 15};
-TextType AutoLabel{nullptr, 48, 160, 0, Left, 1, 200};
-TextType MinutesLabel{nullptr, 0, 160, 0, Left, 1, 201};
+TextType AutoLabel{nullptr, 48, 160, 0, ALIGN_LEFT, 1, 200};
+TextType MinutesLabel{nullptr, 0, 160, 0, ALIGN_LEFT, 1, 201};
 VertLineType LineDark{222, 4, 190, 1};
 VertLineType LineLight{223, 4, 190, 15};
 // The picture of the decoration: the letter logo, masked.
 MaskGFX_Type Logo{gui::GFX_Quor_Q, 235, 130, 9, 53, 0, 0, 10, 0, 20};
 
-GFXLayerType L_Logo{nullptr, MaskGFX, &Logo};
-GFXLayerType L_LineLight{&L_Logo, VertLine, &LineLight};
-GFXLayerType L_LineDark{&L_LineLight, VertLine, &LineDark};
-GFXLayerType L_MinutesLabel{&L_LineDark, Txt, &MinutesLabel};
-GFXLayerType L_AutoLabel{&L_MinutesLabel, Txt, &AutoLabel};
-GFXLayerType L_AutoFrame{&L_AutoLabel, Col3Rect, &AutoFrame};
-GFXLayerType L_AutoBox{&L_AutoFrame, FillBox, &AutoBox};
-GFXLayerType L_ListLabel{&L_AutoBox, Txt, &ListLabel};
-GFXLayerType L_ListFrame{&L_ListLabel, Col3Rect, &ListFrame};
-GFXLayerType L_ListBox{&L_ListFrame, FillBox, &ListBox};
-GFXLayerType L_PathLabel{&L_ListBox, Txt, &PathLabel};
-GFXLayerType L_PathFrame{&L_PathLabel, Col3Rect, &PathFrame};
-GFXLayerType Shuffle_GFX{&L_PathFrame, FillBox, &PathBox};
+GFXLayerType L_Logo{nullptr, LAYER_MASKGFX, &Logo};
+GFXLayerType L_LineLight{&L_Logo, LAYER_VERTLINE, &LineLight};
+GFXLayerType L_LineDark{&L_LineLight, LAYER_VERTLINE, &LineDark};
+GFXLayerType L_MinutesLabel{&L_LineDark, LAYER_TXT, &MinutesLabel};
+GFXLayerType L_AutoLabel{&L_MinutesLabel, LAYER_TXT, &AutoLabel};
+GFXLayerType L_AutoFrame{&L_AutoLabel, LAYER_COL3RECT, &AutoFrame};
+GFXLayerType L_AutoBox{&L_AutoFrame, LAYER_FILLBOX, &AutoBox};
+GFXLayerType L_ListLabel{&L_AutoBox, LAYER_TXT, &ListLabel};
+GFXLayerType L_ListFrame{&L_ListLabel, LAYER_COL3RECT, &ListFrame};
+GFXLayerType L_ListBox{&L_ListFrame, LAYER_FILLBOX, &ListBox};
+GFXLayerType L_PathLabel{&L_ListBox, LAYER_TXT, &PathLabel};
+GFXLayerType L_PathFrame{&L_PathLabel, LAYER_COL3RECT, &PathFrame};
+GFXLayerType Shuffle_GFX{&L_PathFrame, LAYER_FILLBOX, &PathBox};
 
 // The reading box: what is read, where, and how far.
 FillBoxType ReadBox{12, 8, 180, 70, kBack};
 Col3RectType ReadFrame{11, 7, 182, 72, 1, 10, 15};
-TextType ReadLine1{nullptr, 17, 13, 0, Left, 1, 192};
-TextType ReadLine2{nullptr, 17, 26, 0, Left, 1, 193};
+TextType ReadLine1{nullptr, 17, 13, 0, ALIGN_LEFT, 1, 192};
+TextType ReadLine2{nullptr, 17, 26, 0, ALIGN_LEFT, 1, 193};
 FillBoxType BarBox{12, 86, 180, 30, kBack};
 Col3RectType BarBoxFrame{11, 85, 182, 32, 1, 10, 15};
 RectType BarFrame{kBarX, kBarY, kBarWide, kBarHigh, 0};
 
-GFXLayerType L_BarFrame{nullptr, Rect, &BarFrame};
-GFXLayerType L_BarBoxFrame{&L_BarFrame, Col3Rect, &BarBoxFrame};
-GFXLayerType L_BarBox{&L_BarBoxFrame, FillBox, &BarBox};
-GFXLayerType L_ReadLine2{&L_BarBox, Txt, &ReadLine2};
-GFXLayerType L_ReadLine1{&L_ReadLine2, Txt, &ReadLine1};
-GFXLayerType L_ReadFrame{&L_ReadLine1, Col3Rect, &ReadFrame};
-GFXLayerType Reading_GFX{&L_ReadFrame, FillBox, &ReadBox};
+GFXLayerType L_BarFrame{nullptr, LAYER_RECT, &BarFrame};
+GFXLayerType L_BarBoxFrame{&L_BarFrame, LAYER_COL3RECT, &BarBoxFrame};
+GFXLayerType L_BarBox{&L_BarBoxFrame, LAYER_FILLBOX, &BarBox};
+GFXLayerType L_ReadLine2{&L_BarBox, LAYER_TXT, &ReadLine2};
+GFXLayerType L_ReadLine1{&L_ReadLine2, LAYER_TXT, &ReadLine1};
+GFXLayerType L_ReadFrame{&L_ReadLine1, LAYER_COL3RECT, &ReadFrame};
+GFXLayerType Reading_GFX{&L_ReadFrame, LAYER_FILLBOX, &ReadBox};
 
 constexpr RenderType kButtonUp{gui::GFX_Buttons, 20, 0, 40};
 constexpr RenderType kButtonDown{gui::GFX_Buttons, 30, 0, 40};
@@ -242,24 +242,24 @@ void Dir_BreakShuffle() { reading_break = true; }
 
 }  // namespace
 
-GadgetType PerBarShuffGad{nullptr, 68, 120, 74, 27, BoolGadget, 0, kButtonUp, kButtonDown, &CancelFace, 0,
+GadgetType PerBarShuffGad{nullptr, 68, 120, 74, 27, GADGET_BOOL, 0, kButtonUp, kButtonDown, &CancelFace, 0,
                           nullptr, gui::kNoGadgetHelp, &Dir_BreakShuffle};
-GadgetType ExitShuffle{nullptr, 235, 45, 74, 27, BoolGadget, 0, kButtonUp, kButtonDown, &ExitFace, 0, nullptr,
+GadgetType ExitShuffle{nullptr, 235, 45, 74, 27, GADGET_BOOL, 0, kButtonUp, kButtonDown, &ExitFace, 0, nullptr,
                        204, &Cancel_Shuffle};
-GadgetType BeginShuffle{&ExitShuffle, 235, 10, 74, 27, BoolGadget, 0, kButtonUp, kButtonDown, &BeginFace, 0,
+GadgetType BeginShuffle{&ExitShuffle, 235, 10, 74, 27, GADGET_BOOL, 0, kButtonUp, kButtonDown, &BeginFace, 0,
                         nullptr, 203, &StartShuffle};
-GadgetType CheckGad{&BeginShuffle, 18, 157, 24, 21, BoolGadget, GAD_TOGGLE, kCheckOff, kCheckOn, nullptr, 0,
+GadgetType CheckGad{&BeginShuffle, 18, 157, 24, 21, GADGET_BOOL, GAD_TOGGLE, kCheckOff, kCheckOn, nullptr, 0,
                     nullptr, 202, &CheckAutoShuffle};
-GadgetType AutoString{&CheckGad, 0, 160, 20, 15, StringGadget, 0, {}, {}, nullptr, 0, &AutoStringGadInfo,
+GadgetType AutoString{&CheckGad, 0, 160, 20, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &AutoStringGadInfo,
                       gui::kNoGadgetHelp, &ReturnStrShuffle};
 gui::PropInfoType ShuffPropInfo{gui::PROP_VERT | gui::PROP_AUTOKNOP, 0, 0xFFFF, 0, 10, 10, 4, 4};
 // Its action and the two arrow buttons scroll the list; they join with the
 // list gadgets.
-GadgetType ShuffPropGad{&AutoString, 181, 69, 19, 53, PropGadget, 0, {}, {}, nullptr, 0, &ShuffPropInfo,
+GadgetType ShuffPropGad{&AutoString, 181, 69, 19, 53, GADGET_PROP, 0, {}, {}, nullptr, 0, &ShuffPropInfo,
                         gui::kNoGadgetHelp, nullptr};
 // The select list's info record joins with the list gadgets; its entries
 // are ShuffLists.dirs on, shuff_num_dirs of them.
-GadgetType ShuffReqGad{&ShuffPropGad, 20, 50, 160, 91, SelectGadget, GAD_DOUBLE, {}, {}, nullptr, 0, nullptr,
+GadgetType ShuffReqGad{&ShuffPropGad, 20, 50, 160, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, nullptr,
                        gui::kNoGadgetHelp, &Change_ShuffleDir};
 
 void OpenShuffleRequester() {

@@ -187,7 +187,7 @@ void ChangeGadget(MsgPtrType msg) {
   if (!gadget) return;
   const GadgetKindType& kind = GadgetKind(gadget->GadgetIDType);
   if (msg->LButton > 0) {
-    if (gadget->GadgetIDType != StringGadget) EndCursor();
+    if (gadget->GadgetIDType != GADGET_STRING) EndCursor();
     if (!Current(*msg)) {
       // The press never reaches its gadget, so neither may its release.
       if (msg->Generation == PressGen) ForgetPressedGadget();
@@ -205,7 +205,7 @@ void ChangeGadget(MsgPtrType msg) {
 
 void ForgetPressedGadget() {
   // A knob held when its capture ends is let go, as a release would.
-  if (InKnop && TrackGad && TrackGad->GadgetIDType == PropGadget && TrackGad->GadgetInfo) {
+  if (InKnop && TrackGad && TrackGad->GadgetIDType == GADGET_PROP && TrackGad->GadgetInfo) {
     TrackGad->Flags &= static_cast<std::uint16_t>(~GAD_SELECT);
     static_cast<PropInfoType*>(TrackGad->GadgetInfo)->Flags &= static_cast<std::uint16_t>(~PROP_KNOPHIT);
   }

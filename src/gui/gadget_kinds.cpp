@@ -27,15 +27,15 @@ void CheckSlip(MsgPtrType msg) {
 
 // The list, chooser and grid kinds have their own unit.
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
-    /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
-    /* StringGadget */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
-    /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
-    /* SelectGadget */ {},
-    /* MultiGadget */ {},
-    /* VolumeGadget */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
-    /* ScrewGadget */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
-    /* InstrGadget */ {},
-    /* DrumGadget */ {},
+    /* GADGET_BOOL */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
+    /* GADGET_STRING */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
+    /* GADGET_PROP */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
+    /* GADGET_SELECT */ {},
+    /* GADGET_MULTI */ {},
+    /* GADGET_VOLUME */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
+    /* GADGET_SCREW */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
+    /* GADGET_INSTR */ {},
+    /* GADGET_DRUM */ {},
     /* CheckArea */ {nullptr, &CheckPressed, &CheckHold, &CheckSlip},
 }};
 const GadgetKindType kNoKind{};

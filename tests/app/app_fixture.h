@@ -41,7 +41,7 @@ class AppScreenTest : public gui::WindowTest {
     fs::create_directories(c_.path() / "PROG");
     fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "english.txl", c_.path() / "PROG" / "english.txl");
     gui::WindowTest::SetUp();
-    gui::TextLookup = saved_lookup_;
+    gui::ResetFontsState();  // the language's own texts
     gui::SetPalette(1);  // the shipped settings' palette
     gui::SetGadgetCalls(gui::ToolkitGadgetCalls());
     shell::ResetConfigState();
