@@ -75,6 +75,14 @@ TEST_F(Import, TheProposalIsOneAboveTheHighestNumberedDirectory) {
     for (const auto& f : c.files) WriteFile("PROG/" + f, "x");
     EXPECT_EQ(ProposeImportName(), c.proposal);
   }
+  // A read-only directory's number is taken too (the attribute shows where
+  // the host refuses the writing; a superuser may write anywhere).
+  fs::remove_all(C() / "PROG");
+  fs::create_directories(C() / "PROG" / "SONGS050");
+  fs::permissions(C() / "PROG" / "SONGS050", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(ProposeImportName(), "SONGS051");
+  fs::permissions(C() / "PROG" / "SONGS050", fs::perms::owner_all);
+
   for (int n = 0; n <= 999; ++n) fs::create_directories(C() / "PROG" / ("SONGS" + std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n)));
   EXPECT_EQ(ProposeImportName(), "");
   OpenImportRequester();
