@@ -9,6 +9,7 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -25,6 +26,8 @@ namespace app {
 namespace {
 
 void SetFreeze(bool on) { playback::Freeze = on; }
+
+bool SongPlaying() { return playback::PLAYING; }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -71,6 +74,7 @@ void InstallScreenHooks() {
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetListGadgetHooks({.song_playing = &SongPlaying});
   playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
 }
 

@@ -8,6 +8,7 @@
 #include "gui/gadget_kinds.h"
 #include "gui/help_line.h"
 #include "gui/mouse.h"
+#include "gui/popup_chooser.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
 #include "pc/machine.h"
@@ -238,6 +239,7 @@ void ResetGadgetInputState() {
   PrimaryAreaX = PrimaryAreaY = PrimaryAreaW = PrimaryAreaH = 0;
   PrimaryAdress = nullptr;
   PopupWindow = nullptr;
+  ResetPopupState();
   hooks = GadgetInputHooks{};
 }
 
@@ -256,6 +258,13 @@ GadgetType* GroupChain(const Msgtype& msg) { return msg.ActualWin ? msg.ActualWi
 
 void QueueAction(const GadgetType& gadget, GadgetType* response, std::uint8_t data) {
   if (gadget.UserData) PutSys(gadget.UserData, response, data);
+}
+
+void RestartDoubleClick() {
+  WithInterruptsOff([] {
+    LSecondClick = 0;
+    LDoubleTime = 0;
+  });
 }
 
 void RedrawMsgGadget(const Msgtype& msg) {
