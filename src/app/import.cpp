@@ -10,6 +10,7 @@
 #include "gui/fonts.h"
 #include "gui/gfx.h"
 #include "gui/layers.h"
+#include "gui/list_lines.h"
 #include "gui/mouse.h"
 #include "gui/per_bar.h"
 #include "gui/requester.h"
@@ -26,8 +27,7 @@ namespace app {
 
 shell::Select_List DiskDriveA{};
 shell::Select_List DiskDriveB{};
-std::uint16_t ImportDriveEntries = 0;
-std::uint16_t ImportDriveSelected = 0;
+gui::MultiInfoType ImportDrivesInfo{};
 gui::StringInfoType IMP_StringInfo{};
 std::string ImportName;
 std::vector<std::string> ImportFiles;
@@ -219,10 +219,8 @@ GadgetType BeginImport{&CancelImport, 193, 99, 74, 27, GADGET_BOOL, 0, {gui::GFX
                        {gui::GFX_Buttons, 30, 0, 40}, &BeginFace, 0, nullptr, gui::kNoGadgetHelp, &StartImport};
 GadgetType IMP_String{&BeginImport, 0, 51, 65, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &IMP_StringInfo,
                       gui::kNoGadgetHelp, nullptr};
-// The pop-up chooser's info record joins with the list gadgets; the choice
-// itself is kept in ImportDriveSelected over ImportDriveEntries entries.
-GadgetType IMP_Drives{&IMP_String, 0, 33, 70, 15, GADGET_MULTI, 0, {}, {}, nullptr, 0, nullptr,
-                      gui::kNoGadgetHelp, nullptr};
+GadgetType IMP_Drives{&IMP_String, 0, 33, 70, 15, GADGET_MULTI, 0, {gui::GFX_Arrows, 0, 15, 6},
+                      {gui::GFX_Arrows, 2, 15, 6}, nullptr, 0, &ImportDrivesInfo, gui::kNoGadgetHelp, nullptr};
 
 std::string ProposeImportName() {
   pc::Dos& dos = shell::Pc().dos();
@@ -252,8 +250,8 @@ bool ValidImportName(std::string_view name) {
 }
 
 char ImportDriveLetter() {
-  if (ImportDriveEntries == 0) return 0;
-  return ImportDriveSelected == 1 && ImportDriveEntries > 1 ? 'B' : 'A';
+  if (ImportDrivesInfo.Entries == 0) return 0;
+  return ImportDrivesInfo.Selected == 1 && ImportDrivesInfo.Entries > 1 ? 'B' : 'A';
 }
 
 void OpenImportRequester() {
@@ -275,14 +273,21 @@ void OpenImportRequester() {
   DiskDriveB.SetLongName("B:");
   DiskDriveB.DosName = "B:";
   DiskDriveB.PType = shell::PTYPE_DRIVE;
-  ImportDriveEntries = shell::NumberOfDiskDrives == 255 ? 0 : shell::NumberOfDiskDrives == 0 ? 1 : 2;
-  DiskDriveA.Next = ImportDriveEntries > 1 ? &DiskDriveB : nullptr;
+  ImportDrivesInfo.Entries = shell::NumberOfDiskDrives == 255 ? 0 : shell::NumberOfDiskDrives == 0 ? 1 : 2;
+  DiskDriveA.Next = ImportDrivesInfo.Entries > 1 ? &DiskDriveB : nullptr;
   DiskDriveB.Prev = &DiskDriveA;
-  if (ImportDriveSelected >= ImportDriveEntries) ImportDriveSelected = 0;
-  DiskDriveA.Activ = ImportDriveSelected == 0;
-  DiskDriveB.Activ = ImportDriveSelected == 1;
+  // The choice stays from one opening to the next.
+  if (ImportDrivesInfo.Selected >= ImportDrivesInfo.Entries) ImportDrivesInfo.Selected = 0;
+  ImportDrivesInfo.NewSelect = gui::kNoNewSelect;
+  ImportDrivesInfo.BackCol = 15;
+  ImportDrivesInfo.SelCol = 11;
+  ImportDrivesInfo.PreSelCol = 7;
+  ImportDrivesInfo.List = &DiskDriveA;
+  ImportDrivesInfo.GFXWide = 16;
+  ImportDrivesInfo.GFXHeigh = 15;
+  ImportDrivesInfo.LineProc = &gui::PrintLine;
   // Without a floppy drive there is nothing to import from.
-  if (ImportDriveEntries == 0) {
+  if (ImportDrivesInfo.Entries == 0) {
     BeginImport.Flags |= GAD_INACTIVE;
   } else {
     BeginImport.Flags &= static_cast<std::uint16_t>(~GAD_INACTIVE);
@@ -354,8 +359,7 @@ void Remove_ImportDir() {
 void ResetImportState() {
   ImportName.clear();
   ImportFiles.clear();
-  ImportDriveEntries = 0;
-  ImportDriveSelected = 0;
+  ImportDrivesInfo = gui::MultiInfoType{};
   IMP_StringInfo = gui::StringInfoType{};
   progress_requester = nullptr;
   import_dir_made = false;

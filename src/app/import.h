@@ -9,6 +9,7 @@
 
 #include "drivers/abi/qtdr_gui.h"
 #include "gui/gadget.h"
+#include "gui/popup_chooser.h"
 #include "shell/select_list.h"
 
 namespace app {
@@ -19,8 +20,7 @@ constexpr std::size_t kImportNameChars = 8;
 // offered, and the choice stays from one opening to the next.
 extern shell::Select_List DiskDriveA;
 extern shell::Select_List DiskDriveB;
-extern std::uint16_t ImportDriveEntries;
-extern std::uint16_t ImportDriveSelected;
+extern gui::MultiInfoType ImportDrivesInfo;
 
 extern gui::StringInfoType IMP_StringInfo;
 extern GadgetType IMP_Drives;

@@ -15,6 +15,8 @@
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/per_bar.h"
+#include "gui/list_lines.h"
+#include "gui/select_list_gadget.h"
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/dos_error.h"
@@ -105,8 +107,39 @@ GFXLayerType Reading_GFX{&L_ReadFrame, LAYER_FILLBOX, &ReadBox};
 
 constexpr RenderType kButtonUp{gui::GFX_Buttons, 20, 0, 40};
 constexpr RenderType kButtonDown{gui::GFX_Buttons, 30, 0, 40};
+constexpr RenderType kUpArrow{gui::GFX_Arrows, 0, 0, 6};
+constexpr RenderType kUpArrowPressed{gui::GFX_Arrows, 2, 0, 6};
+constexpr RenderType kDownArrow{gui::GFX_Arrows, 0, 15, 6};
+constexpr RenderType kDownArrowPressed{gui::GFX_Arrows, 2, 15, 6};
 constexpr RenderType kCheckOff{gui::GFX_ChkMark, 9, 0, 16};
 constexpr RenderType kCheckOn{gui::GFX_ChkMark, 6, 0, 16};
+
+gui::SelInfoType ShuffListInfo{};
+gui::PropInfoType ShuffPropInfo{gui::PROP_VERT, 0, 0, 0, 8, 7, 4, 3, 0, 0, 0, 0};
+
+void ShuffListUp() { gui::SelListUp(&ShuffReqGad); }
+void ShuffListDown() { gui::SelListDown(&ShuffReqGad); }
+void MoveShuffList() { gui::MoveSelList(&ShuffReqGad); }
+
+// The list record at the first directory, with the separator and the
+// drives after the directories, nothing chosen.
+void PointListAtDirectories() {
+  ShuffListInfo.Entries = shuff_num_dirs;
+  ShuffListInfo.Pos = 0;
+  ShuffListInfo.PageSize = 7;
+  ShuffListInfo.FontHeigh = 13;
+  ShuffListInfo.BackCol = 15;
+  ShuffListInfo.SelCol = 11;
+  ShuffListInfo.UnSelCol = 15;
+  ShuffListInfo.List = ShuffLists.dirs ? ShuffLists.dirs->Next : nullptr;
+  ShuffListInfo.PropControl = &ShuffPropGad;
+  ShuffListInfo.PrevSelLine = gui::kNoSelLine;
+  ShuffListInfo.PrevSelAdr = nullptr;
+  ShuffListInfo.SelLine = gui::kNoSelLine;
+  ShuffListInfo.SelAdr = nullptr;
+  ShuffListInfo.LineProc = &gui::PrintLine;
+  ShuffPropInfo.Pot = 0;
+}
 
 // The desktop's shortcut keys pause while the requester or its reading
 // box is open.
@@ -161,9 +194,11 @@ void OpenTheShuffleRequester() {
   // The list shows the directories, the separator and the drives; nothing
   // is chosen yet.
   for (shell::Select_List* e = ShuffLists.dirs ? ShuffLists.dirs->Next : nullptr; e; e = e->Next) e->Activ = false;
+  PointListAtDirectories();
   if (ShuffReqOpen && shuffle_requester) {
     gui::WindowType* w = shuffle_requester->Window;
     gui::PrintGadget(w->UpperLeftX, w->UpperLeftY, &ShuffReqGad, w);
+    gui::PrintGadget(w->UpperLeftX, w->UpperLeftY, &ShuffPropGad, w);
     DrawPath();
     return;
   }
@@ -176,7 +211,7 @@ void OpenTheShuffleRequester() {
   } else {
     CheckGad.Flags &= static_cast<std::uint16_t>(~GAD_SELECT);
   }
-  shuffle_requester = gui::OpenRequester(149, 50, 340, 235, &ShuffReqGad, &WT_Shuffle, gui::PatternColour(1),
+  shuffle_requester = gui::OpenRequester(149, 50, 340, 235, &ShuffArrowDown, &WT_Shuffle, gui::PatternColour(1),
                                          &Shuffle_GFX, 1, &BeginShuffle, &ExitShuffle);
   if (!shuffle_requester) return;
   DrawPath();
@@ -240,6 +275,7 @@ void ShuffScanStep() {
 
 void Dir_BreakShuffle() { reading_break = true; }
 
+
 }  // namespace
 
 GadgetType PerBarShuffGad{nullptr, 68, 120, 74, 27, GADGET_BOOL, 0, kButtonUp, kButtonDown, &CancelFace, 0,
@@ -252,15 +288,16 @@ GadgetType CheckGad{&BeginShuffle, 18, 157, 24, 21, GADGET_BOOL, GAD_TOGGLE, kCh
                     nullptr, 202, &CheckAutoShuffle};
 GadgetType AutoString{&CheckGad, 0, 160, 20, 15, GADGET_STRING, 0, {}, {}, nullptr, 0, &AutoStringGadInfo,
                       gui::kNoGadgetHelp, &ReturnStrShuffle};
-gui::PropInfoType ShuffPropInfo{gui::PROP_VERT | gui::PROP_AUTOKNOP, 0, 0xFFFF, 0, 10, 10, 4, 4};
-// Its action and the two arrow buttons scroll the list; they join with the
-// list gadgets.
 GadgetType ShuffPropGad{&AutoString, 181, 69, 19, 53, GADGET_PROP, 0, {}, {}, nullptr, 0, &ShuffPropInfo,
-                        gui::kNoGadgetHelp, nullptr};
-// The select list's info record joins with the list gadgets; its entries
-// are ShuffLists.dirs on, shuff_num_dirs of them.
-GadgetType ShuffReqGad{&ShuffPropGad, 20, 50, 160, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, nullptr,
+                        gui::kNoGadgetHelp, &MoveShuffList};
+GadgetType ShuffReqGad{&ShuffPropGad, 20, 50, 160, 91, GADGET_SELECT, GAD_DOUBLE, {}, {}, nullptr, 0, &ShuffListInfo,
                        gui::kNoGadgetHelp, &Change_ShuffleDir};
+// The arrows' pictures are 16 x 15: they sit in the middle of their 21 x 20
+// places above and below the slider.
+GadgetType ShuffArrowUp{&ShuffReqGad, 182, 51, 16, 15, GADGET_BOOL, GAD_REPEAT, kUpArrow, kUpArrowPressed, nullptr,
+                        0, nullptr, gui::kNoGadgetHelp, &ShuffListUp};
+GadgetType ShuffArrowDown{&ShuffArrowUp, 182, 124, 16, 15, GADGET_BOOL, GAD_REPEAT, kDownArrow, kDownArrowPressed,
+                          nullptr, 0, nullptr, gui::kNoGadgetHelp, &ShuffListDown};
 
 void OpenShuffleRequester() {
   SetDeskTopFreezed(false);

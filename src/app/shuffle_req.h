@@ -20,7 +20,10 @@ extern ScanLists ShuffLists;
 extern ScanLists ShuffTempLists;
 
 extern gui::StringInfoType AutoStringGadInfo;
+extern GadgetType ShuffArrowDown;
+extern GadgetType ShuffArrowUp;
 extern GadgetType ShuffReqGad;
+extern GadgetType ShuffPropGad;
 extern GadgetType AutoString;
 extern GadgetType CheckGad;
 extern GadgetType BeginShuffle;

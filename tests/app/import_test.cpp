@@ -181,7 +181,7 @@ TEST_F(Import, CancelOfTheDiskMessageRemovesOnlyADirectoryItMade) {
 TEST_F(Import, TheDriveChoiceOffersTheMachinesFloppiesAndKeepsItsSelection) {
   shell::NumberOfDiskDrives = 0;
   OpenImportRequester();
-  EXPECT_EQ(ImportDriveEntries, 1);
+  EXPECT_EQ(ImportDrivesInfo.Entries, 1);
   EXPECT_EQ(DiskDriveA.Next, nullptr);
   EXPECT_EQ(ImportDriveLetter(), 'A');
   CloseAll();
@@ -189,9 +189,9 @@ TEST_F(Import, TheDriveChoiceOffersTheMachinesFloppiesAndKeepsItsSelection) {
   // Two drives, B: chosen, and B: not there at all: the message names B.
   shell::NumberOfDiskDrives = 1;
   OpenImportRequester();
-  EXPECT_EQ(ImportDriveEntries, 2);
+  EXPECT_EQ(ImportDrivesInfo.Entries, 2);
   EXPECT_EQ(DiskDriveA.Next, &DiskDriveB);
-  ImportDriveSelected = 1;
+  ImportDrivesInfo.Selected = 1;
   CloseAll();
   OpenImportRequester();
   EXPECT_EQ(ImportDriveLetter(), 'B');
@@ -206,7 +206,7 @@ TEST_F(Import, TheDriveChoiceOffersTheMachinesFloppiesAndKeepsItsSelection) {
   // No floppy drive at all: nothing to start.
   shell::NumberOfDiskDrives = 255;
   OpenImportRequester();
-  EXPECT_EQ(ImportDriveEntries, 0);
+  EXPECT_EQ(ImportDrivesInfo.Entries, 0);
   EXPECT_NE(BeginImport.Flags & GAD_INACTIVE, 0);
   TypeName("SONGS003");
   StartImport();
