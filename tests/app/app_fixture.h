@@ -14,7 +14,7 @@
 #include "app/copy_file.h"
 #include "app/dialogs.h"
 #include "drivers/host/vq_drv.h"
-#include "gui/window_fixture.h"
+#include "gui/gadget_fixture.h"
 #include "pc/dos_error.h"
 #include "pc/temp_dir.h"
 #include "shell/language.h"
@@ -30,7 +30,7 @@ inline std::string ReadHostFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class AppScreenTest : public gui::WindowTest {
+class AppScreenTest : public gui::GadgetTest {
  public:
   void Configure(pc::MachineConfig& config) override {
     config.drives[2] = c_.str();
@@ -40,10 +40,9 @@ class AppScreenTest : public gui::WindowTest {
   void SetUp() override {
     fs::create_directories(c_.path() / "PROG");
     fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "english.txl", c_.path() / "PROG" / "english.txl");
-    gui::WindowTest::SetUp();
+    gui::GadgetTest::SetUp();
     gui::ResetFontsState();  // the language's own texts
     gui::SetPalette(1);  // the shipped settings' palette
-    gui::SetGadgetCalls(gui::ToolkitGadgetCalls());
     shell::ResetConfigState();
     shell::ResetLanguageState();
     shell::ResetProgramFlagsState();
@@ -60,10 +59,19 @@ class AppScreenTest : public gui::WindowTest {
   void TearDown() override {
     drivers::VqDrvDetach();
     shell::DisposeLanguage();
-    gui::WindowTest::TearDown();
+    gui::GadgetTest::TearDown();
   }
 
   pc::Dos& dos() { return machine_->dos(); }
+  // A point of the front requester's inner area on the screen.
+  static std::pair<int, int> Inner(int x, int y) {
+    const gui::WindowType* w = gui::DeskTop.FirstRequester->Window;
+    return {w->UpperLeftX + x, w->UpperLeftY + y};
+  }
+  void ClickInner(int x, int y) {
+    const auto [sx, sy] = Inner(x, y);
+    Click(sx, sy);
+  }
 
   // The screen as the DAC shows it.
   std::vector<std::uint8_t> ScreenRgb() {

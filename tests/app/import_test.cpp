@@ -213,6 +213,27 @@ TEST_F(Import, TheDriveChoiceOffersTheMachinesFloppiesAndKeepsItsSelection) {
   EXPECT_FALSE(fs::exists(C() / "PROG" / "songs003"));
 }
 
+TEST_F(Import, ByMouseTheChooserPicksDriveBAndStartCopiesFromIt) {
+  shell::NumberOfDiskDrives = 1;
+  const std::string b = (C() / "floppy_b").string();
+  fs::create_directories(b);
+  WriteFile("floppy_b/FROM_B.MID", "MThd b");
+  machine_->drives().Mount('B', b);
+  OpenImportRequester();
+  // The chooser's box, then the second line of its open list.
+  const int x = IMP_Drives.X + 20;
+  ClickInner(x, 33 + 7);
+  ClickInner(x, 33 + 13 + 7);
+  EXPECT_EQ(ImportDrivesInfo.Selected, 1);
+  EXPECT_EQ(ImportDriveLetter(), 'B');
+  ClickInner(193 + 37, 99 + 13);  // Start
+  EXPECT_EQ(ReadDos("C:\\PROG\\SONGS000\\FROM_B.MID"), "MThd b");
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  // The next opening shows B: still.
+  OpenImportRequester();
+  EXPECT_EQ(ImportDriveLetter(), 'B');
+}
+
 int pumps_before_break = 0;
 void BreakLater() {
   if (--pumps_before_break <= 0) {

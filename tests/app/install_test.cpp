@@ -9,6 +9,7 @@
 #include "app/copy_file.h"
 #include "app/install_launcher.h"
 #include "app/main_desktop.h"
+#include "gui/keyboard.h"
 #include "app_fixture.h"
 #include "gui/per_bar.h"
 #include "support/file_size_limit.h"
@@ -134,6 +135,22 @@ TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirecto
   const std::string cfg = ReadHostFile(C() / "target" / "seqdeck.cfg");
   EXPECT_NE(cfg.find("[SONG LIBRARY]\r\nc:\\target\\songs000\r\n"), std::string::npos) << cfg;
   EXPECT_FALSE(ReadHostFile(C() / "DIST" / "seqdeck.cfg") != "file seqdeck.cfg");
+}
+
+TEST_F(Installer, ByMouseAndKeysATypedTargetIsInstalledInto) {
+  shell::OurDir = "C:\\DIST";
+  OpenInstallReq();
+  // Into the target field, its text away, a new one typed.
+  ClickInner(30 + 200, 159 + 7);
+  for (int k = 0; k < 12; ++k) gui::RouteKey(0x0E, 8, 8);
+  gui::RouteKey(0x4F, 0, 0x4F00);
+  for (int k = 0; k < 12; ++k) gui::RouteKey(0x0E, 8, 8);
+  for (char c : std::string("c:\\typed")) gui::RouteKey(0, static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c));
+  EXPECT_STREQ(InstallToInfo.Buffer.data(), "c:\\typed");
+  ClickInner(273 + 60, 199 + 10);  // Install
+  EXPECT_EQ(InstallError, Install_OK);
+  EXPECT_EQ(ReadHostFile(C() / "typed" / "songs000" / "demo0001.mid"), "song demo0001.mid");
+  EXPECT_EQ(shell::OurDir, "C:\\TYPED");
 }
 
 TEST_F(Installer, ASourceEqualToTheTargetIsRefusedAndLeavesEveryFileAsItWas) {

@@ -90,6 +90,25 @@ TEST_F(ShuffleReq, OpensOnTheCurrentDirectoryWithItsDirectoriesAndTheDrives) {
   EXPECT_EQ(playback::SongPath, "C:\\SONGS");
 }
 
+TEST_F(ShuffleReq, ByMouseADoubleClickEntersADirectoryAndTheBoxSwitchesAutoShuffle) {
+  Open();
+  ASSERT_TRUE(ShuffReqOpen);
+  // Line 1 of the list (13 pixels a line from y 50) is "rock".
+  ClickInner(60, 50 + 13 + 6);
+  ClickInner(60, 50 + 13 + 6);
+  RunQueue();
+  EXPECT_EQ(Current(), "C:\\LIB\\ROCK");
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"..", "--", "A:", "C:"}));
+  ASSERT_TRUE(shell::CfgData.AutoShuffle);
+  ClickInner(18 + 12, 157 + 10);
+  EXPECT_FALSE(shell::CfgData.AutoShuffle);
+  EXPECT_EQ(CheckGad.Flags & GAD_SELECT, 0);
+  ClickInner(235 + 37, 45 + 13);  // Close
+  EXPECT_FALSE(ShuffReqOpen);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(Current(), "C:\\LIB\\ROCK");  // the directory shown last stays current
+}
+
 TEST_F(ShuffleReq, MinutesAndTheCheckBoxGiveTheSettingsLine) {
   const struct {
     const char* typed;
