@@ -251,6 +251,25 @@ TEST_F(ShuffleReq, TheStatusPictureShowsTheShuffleFrames) {
   }
 }
 
+TEST_F(ShuffleReq, WhileAShufflePlaysTheStatusPictureTurnsEveryHalfSecond) {
+  playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
+  Open();
+  StartShuffle();
+  while (!playback::Shuffling && gui::PeekMsg()) {
+  }
+  ASSERT_TRUE(playback::Shuffling);
+  gui::CreateSysQueue(gui::SysQueue);  // the song it starts is not played here
+  for (std::uint8_t column : {4, 8, 12, 0, 4}) {
+    Ticks(40);
+    const auto screen = Snap();
+    int wrong = 0;
+    for (int y = 0; y < 22; ++y)
+      for (int x = 0; x < 32; ++x) wrong += PixelOf(screen, 7 + x, y) != StripPixel(column * 8 + x, y);
+    EXPECT_EQ(wrong, 0) << int{column};
+    gui::CreateSysQueue(gui::SysQueue);
+  }
+}
+
 TEST_F(ShuffleReq, ScreenOfTheRequester) {
   Open();
   ASSERT_TRUE(ShuffReqOpen);
