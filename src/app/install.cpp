@@ -192,6 +192,10 @@ void WriteNameLine(int y, const std::string& text) {
 void ShowInstallingView() {
   gui::WindowType* w = InstallWindow();
   InstallToString.NextGadget = &BreakGad;
+  // The installing picture covers the two fields: a press there must not
+  // start typing into the picture.
+  InstallFromString.Flags |= GAD_INACTIVE;
+  InstallToString.Flags |= GAD_INACTIVE;
   if (!w) return;
   for (GadgetType* g : {&ReturnGad, &BeginGad}) {
     const int x = w->UpperLeftX + g->X - 1;
@@ -257,6 +261,8 @@ void OpenInstallReq() {
   SetField(InstallFromInfo, LowerAscii(shell::OurDir));
   if (FieldText(InstallToInfo).empty()) SetField(InstallToInfo, PresetTarget());
   InstallToString.NextGadget = &ReturnGad;
+  InstallFromString.Flags &= static_cast<std::uint16_t>(~GAD_INACTIVE);
+  InstallToString.Flags &= static_cast<std::uint16_t>(~GAD_INACTIVE);
   install_requester = gui::OpenRequester(89, 40, 460, 272, &InstallFromString, &WT_Install, gui::PatternColour(1),
                                          &Install_GFX, 1, &BeginGad, &ReturnGad);
 }
@@ -385,6 +391,8 @@ void ResetInstallState() {
   InstallFromInfo = gui::StringInfoType{};
   InstallToInfo = gui::StringInfoType{};
   InstallToString.NextGadget = &ReturnGad;
+  InstallFromString.Flags = 0;
+  InstallToString.Flags = 0;
   install_requester = nullptr;
 }
 

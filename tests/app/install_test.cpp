@@ -59,6 +59,10 @@ class Installer : public app_test::AppScreenTest {
     return out;
   }
 
+  // Every message over the install requester closed.
+  void CloseAll() {
+    while (gui::DeskTop.FirstRequester && gui::DeskTop.FirstRequester->OK_Reply != &BeginGad) gui::CloseRequester();
+  }
   void Begin(const std::string& from, const std::string& to) {
     OpenInstallReq();
     ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
@@ -244,6 +248,10 @@ TEST_F(Installer, AMissingProgramFileOrTooLittleRoomEndsTheProgramFromItsMessage
   EXPECT_EQ(LastInfoReq.First, &NotFoundGadExit);
   EXPECT_EQ(NotFoundGadExit.UserData, &EndPrg);
   EXPECT_EQ(InstallToString.NextGadget, &BreakGad);  // the installing view stays
+  // A press where the covered fields lie gives no field the keyboard.
+  CloseAll();
+  ClickInner(30 + 100, 159 + 7);
+  EXPECT_EQ(gui::DeskTop.InputChannel, nullptr);
   EXPECT_FALSE(fs::exists(C() / "target" / "seqdeck"));  // nothing was copied
 }
 
