@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gui/msg_queue.h"
+#include "gui/per_bar.h"
 #include "pc/dos_error.h"
 #include "pc/dos_names.h"
 #include "playback/tm_server.h"
@@ -98,6 +99,13 @@ int CopyFile(std::string_view name, std::string_view from_dir, std::string_view 
   if (dos.Close(target) != pc::kDosOk && InstallError == Install_OK) InstallError = Install_Read_Error;
   if (InstallError != Install_OK) dos.Delete(ShortOf(dos, long_target, name));
   return 0;
+}
+
+void DrawCopyProgress(int x, int y, int w, int h) {
+  constexpr std::int64_t kLargest = 0x7FFFFFFF;
+  const std::int64_t scale = FilesAvail > kLargest ? FilesAvail / kLargest + 1 : 1;
+  gui::DrawPerBar(x, y, w, h, static_cast<std::int32_t>(FilesAvail / scale),
+                  static_cast<std::int32_t>(FilesCopied / scale));
 }
 
 void BreakInstallation() { InstallError = Break_Install; }

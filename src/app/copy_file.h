@@ -35,6 +35,10 @@ using CopyProgressType = void (*)();
 // host file is refused before anything is opened: the copy would empty it.
 int CopyFile(std::string_view name, std::string_view from_dir, std::string_view to_dir, CopyProgressType progress);
 
+// The bar of a copy run at screen position (x, y): FilesCopied of
+// FilesAvail, scaled down where the counts pass what the bar takes.
+void DrawCopyProgress(int x, int y, int w, int h);
+
 // The break buttons' action: the copy ends after the current block.
 void BreakInstallation();
 

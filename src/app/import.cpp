@@ -147,9 +147,7 @@ std::string NumberedName(int n) {
 void ImportProgress() {
   gui::WindowType* w = progress_requester ? progress_requester->Window : nullptr;
   if (!w) return;
-  const std::int64_t scale = FilesAvail > 0x7FFFFFFF ? FilesAvail / 0x7FFFFFFF + 1 : 1;
-  gui::DrawPerBar(w->UpperLeftX + kBarX, w->UpperLeftY + kBarY, kBarWide, kBarHigh,
-                  static_cast<std::int32_t>(FilesAvail / scale), static_cast<std::int32_t>(FilesCopied / scale));
+  DrawCopyProgress(w->UpperLeftX + kBarX, w->UpperLeftY + kBarY, kBarWide, kBarHigh);
 }
 
 void ShowFileName(const std::string& name) {

@@ -173,9 +173,7 @@ gui::WindowType* InstallWindow() { return install_requester ? install_requester-
 void InstallProgress() {
   gui::WindowType* w = InstallWindow();
   if (!w) return;
-  const std::int64_t scale = FilesAvail > 0x7FFFFFFF ? FilesAvail / 0x7FFFFFFF + 1 : 1;
-  gui::DrawPerBar(w->UpperLeftX + kBarX, w->UpperLeftY + kBarY, kBarWide, kBarHigh,
-                  static_cast<std::int32_t>(FilesAvail / scale), static_cast<std::int32_t>(FilesCopied / scale));
+  DrawCopyProgress(w->UpperLeftX + kBarX, w->UpperLeftY + kBarY, kBarWide, kBarHigh);
 }
 
 void WriteNameLine(int y, const std::string& text) {
