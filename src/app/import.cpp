@@ -5,6 +5,7 @@
 
 #include "app/copy_file.h"
 #include "app/dialogs.h"
+#include "app/messages.h"
 #include "gui/congraph.h"
 #include "gui/desktop.h"
 #include "gui/fonts.h"
@@ -44,10 +45,7 @@ constexpr int kNameHigh = 13;
 constexpr int kHighestNumber = 999;
 constexpr std::string_view kPrefix = "SONGS";
 
-// The insert-disk line carries the drive's letter in front. It is built
-// from a copy of its text and shown under a number no language file uses,
-// so the text table itself stays as loaded.
-constexpr std::uint16_t kInsertDiskLine = shell::MaxStrings;
+static_assert(kInsertDiskLine >= shell::MaxStrings);
 std::string insert_disk_line;
 std::string_view (*language_lookup)(std::uint16_t) = nullptr;
 
@@ -63,22 +61,17 @@ void UseBuiltTexts() {
 }
 
 TextType WT_Import{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 355};
-TextType WT_Information{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 123};
 // The labels of the two picture buttons, centred in their 74 x 27 faces in
 // the requester's font, as its text buttons are.
 TextType BeginFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 150};
 TextType CancelFace{nullptr, 37, 7, 0, ALIGN_CENTER, 1, 154};
 TextType BreakText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 368};
 
-PageType ImpSubPage1{nullptr, 359};
-PageType ImpsubPage2b{nullptr, 361};
-PageType ImpsubPage2{&ImpsubPage2b, 360};
-PageType ImpFreePage1{nullptr, 278};
-PageType ImpFreePage2b{nullptr, 367};
-PageType ImpFreePage2{&ImpFreePage2b, 366};
-PageType ImpInPage3{nullptr, 364};
-PageType ImpInPage2{&ImpInPage3, kInsertDiskLine};
-PageType ImpInPage{&ImpInPage2, 362};
+// The insert-disk message's body with the built line in the place of
+// text 363.
+PageType ImpInDiskPage3{nullptr, 364};
+PageType ImpInDiskPage2{&ImpInDiskPage3, kInsertDiskLine};
+PageType ImpInDiskPage{&ImpInDiskPage2, 362};
 
 // IMP_GFXLayer and, with the bar and its two lines, D_IMP_GFXLayer.
 FillBoxType ImpBox{12, 6, 272, 75, kBack};
@@ -116,7 +109,6 @@ gui::RequesterType* progress_requester = nullptr;
 bool import_dir_made = false;
 
 void CloseTopmost() { gui::CloseRequester(); }
-
 std::string FieldText(const gui::StringInfoType& info) {
   return std::string(info.Buffer.data(), ::strnlen(info.Buffer.data(), info.Buffer.size()));
 }
@@ -168,7 +160,7 @@ void ShowInsertDisk(char letter) {
   Gad_OK.UserData = &ContinueImport;
   Gad_Cancel.UserData = &Remove_ImportDir;
   // With two buttons the second is the OK reply: Enter tries again.
-  OpenInfoReq(nullptr, &ImpInPage, &Gad_Cancel, &Gad_OK, &WT_Information);
+  OpenInfoReq(nullptr, &ImpInDiskPage, &Gad_Cancel, &Gad_OK, &WT_Information);
 }
 
 // The MIDI files in the drive's root, directories passed over. The search's

@@ -15,6 +15,10 @@
 namespace app {
 
 constexpr std::size_t kImportNameChars = 8;
+// The insert-disk line with the drive's letter in front is built from a
+// copy of text 363 and shown under this number, which no language file
+// uses, so the text table itself stays as loaded.
+constexpr std::uint16_t kInsertDiskLine = 1000;
 
 // The drive chooser's entries; only the floppy drives the machine has are
 // offered, and the choice stays from one opening to the next.

@@ -5,6 +5,7 @@
 
 #include "app/copy_file.h"
 #include "app/dialogs.h"
+#include "app/messages.h"
 #include "app/install_launcher.h"
 #include "app/main_desktop.h"
 #include "drivers/host/vq_drv.h"
@@ -62,19 +63,6 @@ TextType ReturnText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 141};
 TextType BeginText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 142};
 TextType BreakText{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 143};
 
-// The installation's messages; the second text of a body continues its
-// first as one paragraph.
-PageType SubPage1{nullptr, 271};
-PageType SubPage2{nullptr, 272};
-PageType FromPage2b{nullptr, 275};
-PageType FromPage1{nullptr, 273};
-PageType FromPage2{&FromPage2b, 274};
-PageType InstReadPage1{nullptr, 276};
-PageType InstReadPage2{nullptr, 277};
-PageType NoFreePage2b{nullptr, 280};
-PageType NoFreePage1{nullptr, 278};
-PageType NoFreePage2{&NoFreePage2b, 279};
-
 // Install_GFX.
 FillBoxType InstallBox{10, 8, 416, 180, kBack};
 Col3RectType InstallFrame{10, 8, 416, 180, 1, 10, 15};
@@ -120,8 +108,6 @@ gui::RequesterType* install_requester = nullptr;
 void ShowInstallMessage(PageType* heading, PageType* body, GadgetType* button) {
   OpenInfoReq(heading, body, button, nullptr, &WT_InstallError);
 }
-
-void CloseMessage() { gui::CloseRequester(); }
 
 void ShowEntryError(PageType* heading, PageType* body) {
   Gad_OK.UserData = &CloseMessage;
@@ -276,16 +262,14 @@ void MakeInstallDir() {
   // would otherwise be looked for inside the target.
   std::string from;
   std::string to;
-  if (dos.FullPath(InstallFrom, from) != pc::kDosOk) {
+  const bool from_known = dos.FullPath(InstallFrom, from) == pc::kDosOk;
+  const bool to_known = dos.FullPath(InstallTo, to) == pc::kDosOk;
+  if (!from_known || dos.ChangeDir(from) != pc::kDosOk) {
     InstallError = From_Dir_Not_Found;
     return;
   }
-  if (dos.FullPath(InstallTo, to) != pc::kDosOk) {
+  if (!to_known) {
     InstallError = Couldnt_Make_SubDir;
-    return;
-  }
-  if (dos.ChangeDir(from) != pc::kDosOk) {
-    InstallError = From_Dir_Not_Found;
     return;
   }
   // Installing onto the source would empty every file it copies.

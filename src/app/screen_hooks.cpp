@@ -2,6 +2,8 @@
 
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
+#include "app/file_req.h"
+#include "app/install.h"
 #include "app/main_desktop.h"
 #include "app/shuffle_req.h"
 #include "app/song_cfg.h"
@@ -9,6 +11,7 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/keyboard.h"
 #include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
@@ -56,11 +59,12 @@ void EndShuffleOnPress() {
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load and released with the song, the driver requester's radios
-// and close message, the transport buttons, the end of shuffle play on a
-// press and the shuffle icon's frames. The time display, the sequencer's
-// live displays, the MIDI-out selector and the readouts a repaint redraws
-// join here with the screens that draw them; until then their records stay
-// empty.
+// and close message, the transport buttons, the song-reading box, the
+// format-error message, the end of shuffle play on a press, the system
+// requester of Alt-F10, whether a song plays for the choosers and the
+// shuffle icon's frames. The time display, the sequencer's live displays,
+// the MIDI-out selector and the readouts a repaint redraws join here with
+// the screens that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
@@ -72,10 +76,15 @@ void InstallScreenHooks() {
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
+                                     .open_reading = &OpenSongReadingBox,
+                                     .close_reading = &CloseReadingBox,
+                                     .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetAltKeyHooks({.open_sys_req = &OpenSysReq});
   gui::SetListGadgetHooks({.song_playing = &SongPlaying});
   playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
+  SetDialogHooks({.install_req = &OpenInstallReq});
 }
 
 }  // namespace app

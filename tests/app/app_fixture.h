@@ -10,6 +10,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <algorithm>
+#include <initializer_list>
 
 #include "app/copy_file.h"
 #include "app/dialogs.h"
@@ -41,14 +43,16 @@ class AppScreenTest : public gui::GadgetTest {
     fs::create_directories(c_.path() / "PROG");
     fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / "english.txl", c_.path() / "PROG" / "english.txl");
     gui::GadgetTest::SetUp();
-    gui::ResetFontsState();  // the language's own texts
+    gui::ResetFontsState();  // the language's own texts, each lookup recorded
+    LanguageLookup() = gui::TextLookup;
+    gui::TextLookup = &Recording;
+    Looked().clear();
     gui::SetPalette(1);  // the shipped settings' palette
     shell::ResetConfigState();
     shell::ResetLanguageState();
     shell::ResetProgramFlagsState();
     app::ResetCopyFileState();
-    app::LastInfoReq = {};
-    app::LastDiskError = {};
+    app::ResetDialogState();
     shell::NumberOfDiskDrives = 0;  // one floppy
     shell::OurDir = "C:\\PROG";
     ASSERT_EQ(shell::ReadLanguage("english.txl"), shell::Ok);
@@ -63,6 +67,29 @@ class AppScreenTest : public gui::GadgetTest {
   }
 
   pc::Dos& dos() { return machine_->dos(); }
+
+  // The text numbers drawn since the last clear: a message looks up each
+  // text of its paragraphs as it lays them out.
+  static std::vector<std::uint16_t>& Looked() {
+    static std::vector<std::uint16_t> numbers;
+    return numbers;
+  }
+  static std::string_view (*&LanguageLookup())(std::uint16_t) {
+    static std::string_view (*lookup)(std::uint16_t) = nullptr;
+    return lookup;
+  }
+  static std::string_view Recording(std::uint16_t n) {
+    Looked().push_back(n);
+    return LanguageLookup() ? LanguageLookup()(n) : std::string_view{};
+  }
+  static bool Showed(std::initializer_list<std::uint16_t> texts) {
+    for (std::uint16_t t : texts)
+      if (std::find(Looked().begin(), Looked().end(), t) == Looked().end()) return false;
+    return true;
+  }
+  static gui::RequesterType* Front() { return gui::DeskTop.FirstRequester; }
+  // A message of the dialogs is the front requester.
+  static bool MessageInFront() { return Front() && Front() == app::LastMessage(); }
   // A point of the front requester's inner area on the screen.
   static std::pair<int, int> Inner(int x, int y) {
     const gui::WindowType* w = gui::DeskTop.FirstRequester->Window;

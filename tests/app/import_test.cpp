@@ -95,11 +95,13 @@ TEST_F(Import, NamesThatAreNoPlainDosNameWriteNothingAnywhere) {
   const auto before = Tree();
   for (const char* name : {"", ".", "..", "..\\x", "*", "\\", "c:", "a.b", "TOOLONGNM", "AFILE", "x y"}) {
     SCOPED_TRACE(name);
-    LastInfoReq = {};
+    Looked().clear();
     Start(name);
-    ASSERT_NE(LastInfoReq.Heading, nullptr);
-    EXPECT_EQ(LastInfoReq.Heading->Text, 359);
-    EXPECT_EQ(LastInfoReq.First, &Gad_OK);
+    ASSERT_TRUE(MessageInFront());
+    EXPECT_TRUE(Showed({359, 360, 361}));
+    EXPECT_EQ(Front()->OK_Reply, &Gad_OK);
+    gui::CloseRequester();
+    EXPECT_EQ(Front()->OK_Reply, &BeginImport);  // the import requester stays
     EXPECT_EQ(Current(), "C:\\PROG");
     CloseAll();
   }
@@ -137,22 +139,22 @@ TEST_F(Import, AFloppyWithoutSongsLeavesAnEmptyLibraryAndNoMessage) {
   Floppy({{"NOTES.TXT", "x"}});
   Start("EMPTY1");
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
-  EXPECT_EQ(LastInfoReq.Count, 0);
+  EXPECT_EQ(LastMessage(), nullptr);
   EXPECT_TRUE(fs::is_directory(C() / "PROG" / "empty1"));
   EXPECT_EQ(Current(), "C:\\PROG\\EMPTY1");
 }
 
 TEST_F(Import, AMissingDiskAsksForItWithItsLetterAndRetryGoesOn) {
+  Looked().clear();
   Start("SONGS001");
-  ASSERT_EQ(LastInfoReq.Count, 1);
-  EXPECT_EQ(LastInfoReq.Heading, nullptr);
-  ASSERT_NE(LastInfoReq.Body, nullptr);
-  EXPECT_EQ(LastInfoReq.Body->Text, 362);
-  ASSERT_NE(LastInfoReq.Body->Next, nullptr);
-  EXPECT_EQ(gui::TextLookup(LastInfoReq.Body->Next->Text), "A: and choose OK.");
+  ASSERT_TRUE(MessageInFront());
+  EXPECT_TRUE(Showed({362, 364}));
+  EXPECT_FALSE(Showed({363}));  // its copy with the letter stands there
+  EXPECT_EQ(gui::TextLookup(kInsertDiskLine), "A: and choose OK.");
+  EXPECT_FALSE(Showed({278}));  // no heading
   EXPECT_EQ(shell::TextOf(363), "A: and choose OK.");  // the text table stays as loaded
-  EXPECT_EQ(LastInfoReq.First, &Gad_Cancel);
-  EXPECT_EQ(LastInfoReq.Second, &Gad_OK);
+  EXPECT_EQ(Front()->OK_Reply, &Gad_OK);
+  EXPECT_EQ(Front()->Can_Reply, &Gad_Cancel);
   EXPECT_EQ(Gad_OK.UserData, &ContinueImport);
   EXPECT_EQ(Gad_Cancel.UserData, &Remove_ImportDir);
   EXPECT_TRUE(fs::is_directory(C() / "PROG" / "songs001"));
@@ -168,7 +170,7 @@ TEST_F(Import, AMissingDiskAsksForItWithItsLetterAndRetryGoesOn) {
 TEST_F(Import, CancelOfTheDiskMessageRemovesOnlyADirectoryItMade) {
   fs::create_directories(C() / "PROG" / "MINE");
   Start("MINE");
-  ASSERT_NE(LastInfoReq.Body, nullptr);
+  ASSERT_TRUE(MessageInFront());
   Remove_ImportDir();
   EXPECT_TRUE(fs::is_directory(C() / "PROG" / "MINE"));
 
@@ -198,9 +200,9 @@ TEST_F(Import, TheDriveChoiceOffersTheMachinesFloppiesAndKeepsItsSelection) {
   EXPECT_TRUE(DiskDriveB.Activ);
   TypeName("SONGS002");
   StartImport();
-  ASSERT_NE(LastInfoReq.Body, nullptr);
-  ASSERT_NE(LastInfoReq.Body->Next, nullptr);
-  EXPECT_EQ(gui::TextLookup(LastInfoReq.Body->Next->Text), "B: and choose OK.");
+  ASSERT_TRUE(MessageInFront());
+  EXPECT_EQ(Front()->OK_Reply->UserData, &ContinueImport);
+  EXPECT_EQ(gui::TextLookup(kInsertDiskLine), "B: and choose OK.");
   CloseAll();
 
   // No floppy drive at all: nothing to start.
@@ -252,7 +254,7 @@ TEST_F(Import, ABreakKeepsWhatWasCopiedAndDeletesTheFileBeingCopied) {
   Start("SONGS001");
   EXPECT_EQ(InstallError, Break_Install);
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
-  EXPECT_EQ(LastInfoReq.Count, 0);
+  EXPECT_EQ(LastMessage(), nullptr);
   EXPECT_EQ(ReadDos("C:\\PROG\\SONGS001\\A1.MID"), "MThd first");
   EXPECT_EQ(std::distance(fs::directory_iterator(C() / "PROG" / "songs001"), fs::directory_iterator{}), 1);
   EXPECT_TRUE(fs::exists(C() / "PROG" / "songs001" / "A1.MID"));  // the floppy's own name
@@ -276,7 +278,16 @@ TEST_F(Import, ScreensOfTheImportAndItsProgress) {
   fs::create_directories(C() / "PROG" / "SONGS000");
   OpenImportRequester();
   CompareScreen("import");
+  // No disk in B: yet.
+  shell::NumberOfDiskDrives = 1;
   CloseAll();
+  OpenImportRequester();
+  ImportDrivesInfo.Selected = 1;
+  StartImport();
+  ASSERT_TRUE(MessageInFront());
+  CompareScreen("import_insert_disk");
+  CloseAll();
+  ImportDrivesInfo.Selected = 0;
 
   Floppy({{"ALLEGRO.MID", std::string(3000, 'a')}, {"BOLERO.MID", std::string(5000, 'b')},
           {"CANON.MID", std::string(4000, 'c')}});

@@ -68,6 +68,10 @@ class Installer : public app_test::AppScreenTest {
     ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
     std::snprintf(InstallFromInfo.Buffer.data(), InstallFromInfo.Buffer.size(), "%s", from.c_str());
     std::snprintf(InstallToInfo.Buffer.data(), InstallToInfo.Buffer.size(), "%s", to.c_str());
+    // As typed: the fields show their new texts.
+    gui::WindowType* w = gui::DeskTop.FirstRequester->Window;
+    gui::PrintGadget(w->UpperLeftX, w->UpperLeftY, &InstallFromString, w);
+    gui::PrintGadget(w->UpperLeftX, w->UpperLeftY, &InstallToString, w);
     BeginInstall();
   }
 };
@@ -173,12 +177,12 @@ TEST_F(Installer, ASourceEqualToTheTargetIsRefusedAndLeavesEveryFileAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
-    LastInfoReq = {};
+    Looked().clear();
     Begin(c.from, c.to);
     EXPECT_EQ(InstallError, Couldnt_Make_SubDir);
-    ASSERT_NE(LastInfoReq.Heading, nullptr);
-    EXPECT_EQ(LastInfoReq.Heading->Text, 271);
-    EXPECT_EQ(LastInfoReq.First, &Gad_OK);
+    ASSERT_TRUE(MessageInFront());
+    EXPECT_TRUE(Showed({271, 272}));
+    EXPECT_EQ(Front()->OK_Reply, &Gad_OK);
     EXPECT_EQ(InstallToString.NextGadget, &ReturnGad);  // still the entry view
     while (gui::DeskTop.FirstRequester) gui::CloseRequester();
     ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
@@ -208,6 +212,7 @@ TEST_F(Installer, TargetsAreMadeOnlyAtTheirLastLevel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
     ResetInstallState();
+    Looked().clear();
     ASSERT_EQ(dos().ChangeDir("C:\\PROG"), pc::kDosOk);
     Begin("c:\\dist", c.to);
     EXPECT_EQ(InstallError, c.expected);
@@ -216,8 +221,8 @@ TEST_F(Installer, TargetsAreMadeOnlyAtTheirLastLevel) {
       EXPECT_EQ(ReadDos(std::string(c.lands_in) + "\\SEQDECK"), "file seqdeck");
       EXPECT_EQ(shell::OurDir, c.lands_in);
     } else {
-      ASSERT_NE(LastInfoReq.Heading, nullptr);
-      EXPECT_EQ(LastInfoReq.Heading->Text, 271);
+      ASSERT_TRUE(MessageInFront());
+      EXPECT_TRUE(Showed({271, 272}));
     }
     while (gui::DeskTop.FirstRequester) gui::CloseRequester();
   }
@@ -229,11 +234,11 @@ TEST_F(Installer, TargetsAreMadeOnlyAtTheirLastLevel) {
 TEST_F(Installer, SourcesThatCannotBeEnteredAreNotFound) {
   for (const char* from : {"b:", "B:\\DIST", "c:\\nowhere", "a:\\"}) {
     SCOPED_TRACE(from);
-    LastInfoReq = {};
-    Begin(from, "c:\\target");
+    Looked().clear();
+    Begin(from, "c:\\missing\\target");  // the source is looked at first
     EXPECT_EQ(InstallError, From_Dir_Not_Found);
-    ASSERT_NE(LastInfoReq.Heading, nullptr);
-    EXPECT_EQ(LastInfoReq.Heading->Text, 273);
+    ASSERT_TRUE(MessageInFront());
+    EXPECT_TRUE(Showed({273, 274, 275}));
     while (gui::DeskTop.FirstRequester) gui::CloseRequester();
   }
   EXPECT_FALSE(fs::exists(C() / "target"));
@@ -243,9 +248,10 @@ TEST_F(Installer, AMissingProgramFileOrTooLittleRoomEndsTheProgramFromItsMessage
   fs::remove(C() / "DIST" / "midi_lkc.drv");
   Begin("c:\\dist", "c:\\target");
   EXPECT_EQ(InstallError, Install_Read_Error);
-  ASSERT_NE(LastInfoReq.Heading, nullptr);
-  EXPECT_EQ(LastInfoReq.Heading->Text, 276);
-  EXPECT_EQ(LastInfoReq.First, &NotFoundGadExit);
+  ASSERT_TRUE(MessageInFront());
+  EXPECT_TRUE(Showed({276, 277}));
+  EXPECT_EQ(Front()->OK_Reply, &NotFoundGadExit);
+  EXPECT_EQ(Front()->Can_Reply, nullptr);
   EXPECT_EQ(NotFoundGadExit.UserData, &EndPrg);
   EXPECT_EQ(InstallToString.NextGadget, &BreakGad);  // the installing view stays
   // A press where the covered fields lie gives no field the keyboard.
@@ -306,6 +312,12 @@ TEST_F(Installer, ScreensOfTheEntryAndTheInstallingView) {
   OpenInstallReq();
   CompareScreen("install_entry");
   gui::CloseRequester();
+
+  // A source that is not there: the message over the entry view.
+  Begin("c:\\nowhere", "c:\\games\\seqdeck");
+  ASSERT_TRUE(MessageInFront());
+  CompareScreen("install_source_not_found");
+  while (gui::DeskTop.FirstRequester) gui::CloseRequester();
 
   fs::create_directories(C() / "games");
   running = this;

@@ -182,12 +182,12 @@ TEST_F(ShuffleReq, ADriveWithoutADiskAsksAndCancelGoesBack) {
   for (const shell::Select_List* e = ShuffLists.dirs->Next; e; e = e->Next)
     if (e->DosName == "A:") a = e;
   ASSERT_NE(a, nullptr);
-  LastDiskError = {};
+  Looked().clear();
   Change_ShuffleDirTo(a);
   RunQueue();
-  ASSERT_EQ(LastDiskError.Count, 1);
-  EXPECT_EQ(LastDiskError.ErrorNumber, pc::kDosDriveNotReady);
-  LastDiskError.Cancel();
+  ASSERT_EQ(Front()->OK_Reply, &DE_RetryGad);
+  EXPECT_TRUE(Showed({ErrorTextNumber(pc::kDosDriveNotReady)}));
+  DE_CancelGad.UserData();
   EXPECT_EQ(Current(), "C:\\LIB");
   EXPECT_TRUE(ShuffReqOpen);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"..", "rock", "--", "A:", "C:"}));
@@ -195,13 +195,14 @@ TEST_F(ShuffleReq, ADriveWithoutADiskAsksAndCancelGoesBack) {
 
   // The first reading cancelled: the requester opens with the drives only.
   ASSERT_EQ(dos().ChangeDir("A:"), pc::kDosOk);
-  LastDiskError = {};
   OpenShuffleRequester();
-  ASSERT_EQ(LastDiskError.Count, 1);
-  // Retry with the disk still missing asks again.
-  LastDiskError.Retry();
-  ASSERT_EQ(LastDiskError.Count, 2);
-  LastDiskError.Cancel();
+  ASSERT_EQ(Front()->OK_Reply, &DE_RetryGad);
+  // Retry with the disk still missing asks again, over the reading box alone.
+  DE_RetryGad.UserData();
+  ASSERT_EQ(Front()->OK_Reply, &DE_RetryGad);
+  ASSERT_NE(Front()->Prev, nullptr);
+  EXPECT_EQ(Front()->Prev->Prev, nullptr);
+  DE_CancelGad.UserData();
   EXPECT_TRUE(ShuffReqOpen);
   EXPECT_EQ(Listed(), (std::vector<std::string>{"--", "A:", "C:"}));
 }
