@@ -19,6 +19,7 @@
 #include "gui/requester.h"
 #include "gui/window.h"
 #include "pc/dos_error.h"
+#include "pc/dos_names.h"
 #include "shell/language.h"
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
@@ -144,14 +145,25 @@ std::string WithoutTrailingSlash(std::string path) {
   return path;
 }
 
+// The DOS form of the host's per-user directory: its deepest existing
+// ancestor as DOS names it, the rest as typed where it fits 8.3.
 std::string PresetTarget() {
-  const std::string& host_dir = shell::Pc().requests().install_dir;
-  if (host_dir.empty()) return std::string(kFallbackTarget);
-  const std::size_t slash = host_dir.rfind('/');
-  if (slash == std::string::npos || slash + 1 >= host_dir.size()) return std::string(kFallbackTarget);
-  const auto parent = shell::Pc().drives().DosPathOf(slash == 0 ? "/" : host_dir.substr(0, slash));
-  if (!parent) return std::string(kFallbackTarget);
-  return LowerAscii(WithoutTrailingSlash(*parent) + "\\" + host_dir.substr(slash + 1));
+  std::string host_dir = shell::Pc().requests().install_dir;
+  std::vector<std::string> missing;
+  while (!host_dir.empty() && host_dir != "/") {
+    if (const auto dos_path = shell::Pc().drives().DosPathOf(host_dir)) {
+      std::string preset = WithoutTrailingSlash(*dos_path);
+      for (auto part = missing.rbegin(); part != missing.rend(); ++part) preset += "\\" + *part;
+      return LowerAscii(preset);
+    }
+    const std::size_t slash = host_dir.rfind('/');
+    if (slash == std::string::npos) break;
+    const std::string part = host_dir.substr(slash + 1);
+    if (!pc::IsValidShortName(part)) break;
+    missing.push_back(part);
+    host_dir = slash == 0 ? "/" : host_dir.substr(0, slash);
+  }
+  return std::string(kFallbackTarget);
 }
 
 gui::WindowType* InstallWindow() { return install_requester ? install_requester->Window : nullptr; }
@@ -224,6 +236,16 @@ void MoveProgramDirectory() {
   shell::Pc().dos().ChangeDir(shell::PathString);
   drivers::MoveDriverDirectory(shell::OurDir);
   shell::ReadLanguageDir();
+  // The loaded language stays the chosen one of the new list.
+  std::uint8_t index = 0;
+  for (shell::Select_List* e = shell::LanguageList ? shell::LanguageList->Next : nullptr; e && e->Next;
+       e = e->Next, ++index) {
+    if (e->DosName == shell::LanguageFile) {
+      shell::LanguageSel = index;
+      shell::LanguageSelAdr = e;
+      break;
+    }
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "app/main_desktop.h"
 
+#include "app/config_req.h"
 #include "gui/congraph.h"
 #include "gui/gfx.h"
+#include "gui/layers.h"
 #include "playback/channel_messages.h"
 #include "playback/shuffle.h"
 #include "playback/transport.h"
@@ -35,6 +37,13 @@ void DesktopStartUp() {
   playback::SendControl();
   playback::SendInstruments();
   // The exit handler frees the palette names.
+  shell::DisposeSelectList(shell::PaletteList);
+  shell::PaletteList = shell::MakePaletteList(nullptr);
+  InitConfigRadio();
+}
+
+void RedrawDeskTop() {
+  gui::RedrawScreen(0, 0, 640, 350);
   shell::DisposeSelectList(shell::PaletteList);
   shell::PaletteList = shell::MakePaletteList(nullptr);
 }

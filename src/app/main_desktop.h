@@ -33,4 +33,8 @@ extern std::array<GadgetType*, 5> TransportGadgets;
 // configuration requester.
 void DesktopStartUp();
 
+// Redraws the whole desktop in the loaded language (after a language
+// switch) and rebuilds the palette list from its texts.
+void RedrawDeskTop();
+
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
+#include "app/config_req.h"
+#include "app/driver_settings.h"
 #include "app/file_req.h"
 #include "app/install.h"
 #include "app/main_desktop.h"
@@ -58,9 +60,10 @@ void EndShuffleOnPress() {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load and released with the song, the driver requester's radios
-// and close message, the transport buttons, the song-reading box, the
-// format-error message, the end of shuffle play on a press, the system
+// applied on load and released with the song, the driver requester's radios,
+// close and error messages, the transport buttons, the song-reading box, the
+// format-error message, the configuration and install requesters that the
+// start-up messages open, the end of shuffle play on a press, the system
 // requester of Alt-F10, whether a song plays for the choosers and the
 // shuffle icon's frames. The time display, the sequencer's live displays,
 // the MIDI-out selector and the readouts a repaint redraws join here with
@@ -75,16 +78,17 @@ void InstallScreenHooks() {
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
-  drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
+  drivers::SetDriverRequesterHooks(
+      {.close_topmost = &gui::CloseRequester, .open_error = &OpenDriverError, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
                                      .open_reading = &OpenSongReadingBox,
                                      .close_reading = &CloseReadingBox,
                                      .format_error = &ShowFormatError});
+  SetDialogHooks({.init_config_radio = &InitConfigRadio, .config_req = &ConfigReq, .install_req = &OpenInstallReq});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetAltKeyHooks({.open_sys_req = &OpenSysReq});
   gui::SetListGadgetHooks({.song_playing = &SongPlaying});
   playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
-  SetDialogHooks({.install_req = &OpenInstallReq});
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 
 #include "app/copy_file.h"
 #include "app/install_launcher.h"
+#include "app/config_req.h"
 #include "app/main_desktop.h"
 #include "gui/keyboard.h"
 #include "app_fixture.h"
@@ -32,6 +33,8 @@ class Installer : public app_test::AppScreenTest {
     MakeDistribution("DIST");
   }
   void TearDown() override {
+    ResetConfigReqState();
+    SetDialogHooks({});
     ResetInstallState();
     AppScreenTest::TearDown();
   }
@@ -40,8 +43,9 @@ class Installer : public app_test::AppScreenTest {
     for (std::string_view name : GeneralFiles) WriteFile(dir + "/" + std::string(name), "file " + std::string(name));
     for (std::string_view name : DemoFiles) WriteFile(dir + "/" + std::string(name), "song " + std::string(name));
     WriteFile(dir + "/seqdeck.desktop", "[Desktop Entry]\nName=SEQDECK\nPath=/old\nExec=/old/seqdeck\nTerminal=false\n");
-    WriteFile(dir + "/english.txl", "english texts");
-    WriteFile(dir + "/dansk.txl", "danske tekster");
+    for (const char* language : {"english.txl", "dansk.txl"}) {
+      fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / language, C() / dir / language);
+    }
     fs::permissions(C() / dir / "seqdeck", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     for (const auto& entry : fs::directory_iterator(C() / dir)) Stamp(entry.path());
   }
@@ -91,6 +95,13 @@ TEST_F(Installer, OpeningPresetsTheSourceAndTheUsersDataDirectory) {
             fs::canonical(C() / "home" / ".local" / "share").string());
   gui::CloseRequester();
 
+  // A data directory not made yet: the part that is missing as typed.
+  ResetInstallState();
+  machine_->requests().install_dir = (C() / "home" / "newdata" / "seqdeck").string();
+  OpenInstallReq();
+  EXPECT_STREQ(InstallToInfo.Buffer.data(), "c:\\home\\newdata\\seqdeck");
+  gui::CloseRequester();
+
   // What the user typed stays for the next opening.
   std::snprintf(InstallToInfo.Buffer.data(), InstallToInfo.Buffer.size(), "d:\\elsewhere");
   OpenInstallReq();
@@ -104,10 +115,17 @@ TEST_F(Installer, OpeningPresetsTheSourceAndTheUsersDataDirectory) {
 }
 
 TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirectory) {
-  drivers::DriverList = {{"FM Synth", "midi_fmx"}, {"Elsewhere", "midi_zzz"}, {"[None]", "none"}};
+  shell::CreateSortedList(drivers::DriverList);
+  shell::Insert_Sorted(drivers::DriverList, "FM Synth", "midi_fmx");
+  shell::Insert_Sorted(drivers::DriverList, "Elsewhere", "midi_zzz");
+  shell::Insert_Sorted(drivers::DriverList, "[None]", "none");
+  SetDialogHooks({.init_config_radio = &InitConfigRadio, .config_req = &ConfigReq});
   Begin("c:\\dist", "c:\\target");
   ASSERT_EQ(InstallError, Install_OK);
-  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);  // the configuration requester's seam closed it
+  // The configuration requester takes the install requester's place.
+  ASSERT_NE(Front(), nullptr);
+  EXPECT_EQ(Front()->OK_Reply, &CR_Save_Gad);
+  EXPECT_EQ(Front()->Prev, nullptr);
   for (const auto& [from, to] : Copies(C() / "DIST", C() / "target")) {
     ASSERT_TRUE(fs::exists(to)) << to;
     if (to.filename() != "seqdeck.desktop") {
@@ -131,15 +149,20 @@ TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirecto
   EXPECT_EQ(shell::OurDir, "C:\\TARGET");
   EXPECT_EQ(shell::PathString, "C:\\TARGET\\SONGS000");
   EXPECT_EQ(Current(), "C:\\TARGET\\SONGS000");
+  // The language list is the new directory's, the loaded language chosen.
   ASSERT_NE(shell::LanguageList, nullptr);
-  EXPECT_EQ(shell::CountEntries(shell::LanguageList), 0);  // the fake language files have no header
+  EXPECT_EQ(shell::CountEntries(shell::LanguageList), 2);
+  ASSERT_NE(shell::LanguageSelAdr, nullptr);
+  EXPECT_EQ(shell::LanguageSelAdr->DosName, "english.txl");
   // The driver list keeps the drivers the program directory holds.
-  ASSERT_EQ(drivers::DriverList.size(), 2u);
-  EXPECT_EQ(drivers::DriverList[0].DosName, "midi_fmx");
-  EXPECT_EQ(drivers::DriverList[1].DosName, "none");
+  std::vector<std::string> drivers_listed;
+  for (const shell::Select_List* e = drivers::DriverList->Next; e && e->Sentinel == 0; e = e->Next)
+    drivers_listed.push_back(e->DosName);
+  EXPECT_EQ(drivers_listed, (std::vector<std::string>{"midi_fmx", "none"}));
   EXPECT_EQ(drivers::DriverNum, 2);
   // Save in the configuration requester writes the target's settings.
-  shell::WriteConfig();
+  SaveConfig();
+  EXPECT_EQ(Front(), nullptr);
   const std::string cfg = ReadHostFile(C() / "target" / "seqdeck.cfg");
   EXPECT_NE(cfg.find("[SONG LIBRARY]\r\nc:\\target\\songs000\r\n"), std::string::npos) << cfg;
   EXPECT_FALSE(ReadHostFile(C() / "DIST" / "seqdeck.cfg") != "file seqdeck.cfg");
@@ -302,8 +325,8 @@ std::vector<std::uint8_t> mid_copy;
 int pumps = 0;
 Installer* running = nullptr;
 void ShootMidCopy() {
-  if (++pumps == 21) mid_copy = running->ScreenRgb();
-  if (pumps < 21) gui::PutSys(&ShootMidCopy, nullptr, gui::DAT_UNDEF);
+  if (++pumps == 54) mid_copy = running->ScreenRgb();
+  if (pumps < 54) gui::PutSys(&ShootMidCopy, nullptr, gui::DAT_UNDEF);
 }
 
 TEST_F(Installer, ScreensOfTheEntryAndTheInstallingView) {
