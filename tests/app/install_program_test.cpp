@@ -69,8 +69,9 @@ class InstallProgram : public ::testing::Test {
 };
 
 TEST_F(InstallProgram, InstallsIntoTheUsersDataDirectoryAndTheCopyStartsFromItsLauncher) {
-  // The entry view's Install button with the preset target.
-  std::ofstream(root_ / "install.txt") << "wait 500\nclick 433 286\nwait 1000\nquit\n";
+  // The entry view's Install button with the preset target, then Save in
+  // the configuration requester that follows.
+  std::ofstream(root_ / "install.txt") << "wait 500\nclick 433 286\nwait 1000\nclick 410 292\nwait 500\nquit\n";
   const ShellRun install = Shell("cd '" + (root_ / "dist").string() + "' && XDG_DATA_HOME='" + (root_ / "data").string() +
                             "' ./seqdeck --headless --clock=sim --script='" + (root_ / "install.txt").string() +
                             "' /install");
@@ -83,6 +84,10 @@ TEST_F(InstallProgram, InstallsIntoTheUsersDataDirectoryAndTheCopyStartsFromItsL
   EXPECT_EQ(ReadFile(target / "songs000" / "LICENSE.txt"), ReadFile(dist_ / "LICENSE.txt"));
   EXPECT_TRUE((fs::status(target / "seqdeck").permissions() & fs::perms::owner_exec) != fs::perms::none);
   EXPECT_EQ(fs::file_size(target / "seqdeck"), fs::file_size(dist_ / "seqdeck"));
+  // Save wrote the target's settings, its library the target's SONGS000.
+  const std::string cfg = ReadFile(target / "seqdeck.cfg");
+  EXPECT_NE(cfg.find("\\seqdeck\\songs000\r\n"), std::string::npos) << cfg;
+  EXPECT_EQ(ReadFile(root_ / "dist" / "seqdeck.cfg"), ReadFile(dist_ / "seqdeck.cfg"));
 
   const std::string launcher = ReadFile(target / "seqdeck.desktop");
   const std::string real_target = fs::canonical(target).string();
