@@ -863,32 +863,33 @@ Canvas Config() {
   return cv;
 }
 
-// Transport buttons 43 x 22 in 48-pixel column 0, one face per 22 rows:
-// back (normal, pressed), then rewind, stop, play, fast forward and pause,
-// each with normal, pressed, dimmed and dimmed-pressed faces; then the time
-// slider's knob (40 x 13, normal and held).
+// Transport buttons 43 x 22, normal at x 0 and pressed at x 48, one band of
+// 22 rows each: back, then rewind, stop, play, fast forward and pause, each
+// followed by its dimmed band; then the time slider's knob (40 x 13, normal
+// and held side by side). Every face starts on a row below 256.
 Canvas TransPot() {
-  Canvas cv(48, 510, DESK);
+  Canvas cv(96, 255, DESK);
   using Sym = void (*)(Canvas&, int, int, int);
   int y = 0;
-  auto face = [&](Sym sym, bool pressed, int ink) {
-    ButtonFace(cv, 0, y, 43, 22, pressed);
+  auto face = [&](Sym sym, int x, bool pressed, int ink) {
+    ButtonFace(cv, x, y, 43, 22, pressed);
     const int d = pressed ? 1 : 0;
-    sym(cv, 21 + d, y + 11 + d, ink);
-    y += 22;
+    sym(cv, x + 21 + d, y + 11 + d, ink);
   };
-  face(&SymBack, false, BLK);
-  face(&SymBack, true, BLK);
+  face(&SymBack, 0, false, BLK);
+  face(&SymBack, 48, true, BLK);
+  y += 22;
   const Sym syms[5] = {&SymRew, &SymStop, &SymPlay, &SymFF, &SymPause};
-  const int lit[5] = {BLK, BLK, BLK, BLK, BLK};
   for (int i = 0; i < 5; ++i) {
-    face(syms[i], false, lit[i]);
-    face(syms[i], true, i == 2 ? WHITE : (i == 1 ? RED : WHITE));
-    face(syms[i], false, DTEAL);
-    face(syms[i], true, DTEAL);
+    face(syms[i], 0, false, BLK);
+    face(syms[i], 48, true, i == 1 ? RED : WHITE);
+    y += 22;
+    face(syms[i], 0, false, DTEAL);
+    face(syms[i], 48, true, DTEAL);
+    y += 22;
   }
   SliderKnob(cv, 0, y, false);
-  SliderKnob(cv, 0, y + 13, true);
+  SliderKnob(cv, 48, y, true);
   return cv;
 }
 
