@@ -73,9 +73,10 @@ constexpr std::uint8_t kChooserBack = 15;
 constexpr std::uint8_t kChooserSelect = 7;
 constexpr std::uint8_t kChooserChosen = 10;
 constexpr std::uint8_t kKnobSensitivity = 4;
-// Byte columns of the status picture's faces.
-constexpr std::uint8_t kStatusStopped = 0;
-constexpr std::uint8_t kStatusPlaying = 4;
+// Byte columns of the status picture's faces; 0 to 12 are the shuffle
+// animation's four frames.
+constexpr std::uint8_t kStatusStopped = 20;
+constexpr std::uint8_t kStatusPlaying = 16;
 
 GadgetType Make(int x, int y, int w, int h, std::uint8_t kind, std::uint16_t flags, std::uint16_t help,
                 GadgetProcType action, void* info = nullptr) {

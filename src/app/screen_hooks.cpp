@@ -7,9 +7,12 @@
 #include "app/dialogs.h"
 #include "app/driver_settings.h"
 #include "app/file_req.h"
+#include "app/import.h"
+#include "app/install.h"
 #include "app/instrument_names.h"
 #include "app/instrument_req.h"
 #include "app/main_desktop.h"
+#include "app/shuffle_req.h"
 #include "app/song_cfg.h"
 #include "app/song_cfg_req.h"
 #include "drivers/host/vq_drv.h"
@@ -137,12 +140,12 @@ void InstallDisplays() {
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load and released with the song, the driver requester's radios,
 // close and error messages, the transport buttons, the song-reading box, the
-// format-error message, the configuration requester that the start-up
-// messages open, the end of shuffle play on a press, the system requester of
-// Alt-F10 and whether a song plays for the choosers. The time display, the
-// sequencer's live displays, the shuffle icon, the MIDI-out selector and the
-// readouts a repaint redraws join here with the screens that draw them; until
-// then their records stay empty.
+// format-error message, the configuration and install requesters that the
+// start-up messages open, the end of shuffle play on a press, the system
+// requester of Alt-F10, whether a song plays for the choosers and the
+// shuffle icon's frames. The time display, the sequencer's live displays,
+// the MIDI-out selector and the readouts a repaint redraws join here with
+// the screens that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   // The desktop's gadget chain must stand before OpenDeskTop draws it.
   ResetDeskTopGadgets();
@@ -168,7 +171,7 @@ void InstallScreenHooks() {
                                      .format_error = &ShowFormatError});
   playback::SetSequencerDisplayHooks({.print_time = &QueuePrintTimeProp, .show_tempo = &QueueShowTempo});
   playback::SetMidiFilterHooks({.show_out_filter = &ShowMidiOutFilter});
-  SetDialogHooks({.init_config_radio = &InitConfigRadio, .config_req = &ConfigReq});
+  SetDialogHooks({.init_config_radio = &InitConfigRadio, .config_req = &ConfigReq, .install_req = &OpenInstallReq});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
   gui::SetShortCuts(DeskTopShortCuts.data(), DeskTopShortCuts.size());
   gui::SetAltKeyHooks({.open_accord_analyzer = &OpenAccordAnalyzer, .open_sys_req = &OpenSysReq});
@@ -179,10 +182,13 @@ void InstallScreenHooks() {
                             .OpenSysReq = &OpenSysReq,
                             .LoadConfigReq = &LoadConfigReq,
                             .SaveConfigReq = &SaveConfigReq,
+                            .OpenShuffleRequester = &OpenShuffleRequester,
+                            .OpenImportRequester = &OpenImportRequester,
                             .SetFileReqType = &SetFileReqTypeOf,
                             .OpenFileRequester = &OpenFileRequester,
                             .Read_Dir = &Read_Dir});
   SetSongCfgReqHooks({.refresh_desktop = &RefreshAfterLoad, .redraw_song_line = &RedrawSongLine});
+  playback::SetShuffleIconHooks({.draw_frame = &DrawShuffleFrame});
   // After the sequencer's display record: fills in its live-display entries.
   InstallDisplays();
 }

@@ -37,6 +37,8 @@ namespace pc {
 struct HostRequests {
   std::string play_path;     // --play: host path of a song to play, then quit
   bool list_drivers = false;  // --list-drivers: print the driver scan, then quit
+  // The host directory the installer proposes as its target; empty: none.
+  std::string install_dir;
 };
 
 // A device owned by the machine (video adapter, MIDI cards, UARTs, OPL3...).

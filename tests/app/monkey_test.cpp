@@ -125,7 +125,8 @@ TEST(DeskTopMonkey, RandomInputNeverBreaksTheDesktop) {
   Lcg rng{20261225};
   bool down = false;
   int x = 320, y = 175;
-  // Keys that neither quit nor open the exit requester.
+  // Keys that neither quit nor open the exit requester, nor start shuffle
+  // play (F4): each song it loads brings that song's own mixer state.
   const std::array<pc::KeyCode, 12> keys{{{0x39, ' '},
                                           {0x19, 'p'},
                                           {0x0E, 8},
@@ -133,7 +134,7 @@ TEST(DeskTopMonkey, RandomInputNeverBreaksTheDesktop) {
                                           {0x4D, 0},
                                           {0x3B, 0},
                                           {0x3C, 0},
-                                          {0x3E, 0},
+                                          {0x3D, 0},
                                           {0x42, 0},
                                           {0x1C, 13},
                                           {0x43, 0},
@@ -144,8 +145,9 @@ TEST(DeskTopMonkey, RandomInputNeverBreaksTheDesktop) {
     if (kind < 40) {
       x = static_cast<int>(rng.Next(640));
       y = static_cast<int>(rng.Next(350));
-      // Not the quit button: its requester's Yes would end the run.
-      if (x >= 578 && y >= 324) x -= 100;
+      // Neither the quit button, whose requester's Yes would end the run, nor
+      // the shuffle button beside it, whose Start would load song after song.
+      if (x >= 468 && y >= 324) x -= 200;
       machine.scheduler().Schedule(t, [mouse, x, y] { mouse->HostMove(x, y); });
     } else if (kind < 55) {
       // A drag step near where the pointer is.

@@ -272,14 +272,14 @@ TEST_F(Keyboard, IntegerFieldsTakeDigitsAndFullFieldsNothing) {
 }
 
 // A key ends shuffle play: its three lists go back to the heap, the status
-// picture shows the playing or the stopped face again (byte column 4 or 0
+// picture shows the playing or the stopped face again (byte column 16 or 20
 // of the status bitmap), and the auto-shuffle countdown restarts. Without
 // shuffle play the picture is left alone; the countdown restarts anyway.
 TEST_F(Keyboard, AKeyEndsShufflePlay) {
   const struct {
     bool shuffling, playing;
     int face_column;  // -1: the picture is not drawn
-  } cases[] = {{true, false, 0}, {true, true, 4}, {false, false, -1}};
+  } cases[] = {{true, false, 20}, {true, true, 16}, {false, false, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.shuffling) + std::to_string(c.playing));
     const std::size_t heap_before = machine_->heap().Used();

@@ -398,6 +398,27 @@ void WriteDriverSettings(const std::string& name) {
   file.Close();
 }
 
+void MoveDriverDirectory(const std::string& our_dir) {
+  state.our_dir = our_dir;
+  if (state.machine == nullptr || DriverList == nullptr) return;
+  DriverNum = 0;
+  shell::Select_List* entry = DriverList->Next;
+  while (entry && entry->Sentinel == 0) {
+    shell::Select_List* next = entry->Next;
+    pc::SearchRec search;
+    const bool none = entry->DosName == "none";
+    if (none || state.machine->dos().FindFirst(FilePath(entry->DosName, ".DRV"), kAnyFile, search) == 0) {
+      ++DriverNum;
+    } else {
+      entry->Prev->Next = next;
+      if (next) next->Prev = entry->Prev;
+      entry->Next = nullptr;
+      shell::DisposeSelectList(entry);
+    }
+    entry = next;
+  }
+}
+
 void ReadDriverDir() {
   DriverNum = 1;
   shell::DisposeSelectList(DriverList);

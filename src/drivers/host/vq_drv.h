@@ -61,6 +61,10 @@ void VqDrvDetach();
 void SetMaxSpeed(std::uint16_t clocks);
 
 void ReadDriverDir();
+// The program directory moved (after an installation): modules and their
+// settings are looked for there from now on, and the list keeps only the
+// drivers whose module is there too. The loaded driver stays loaded.
+void MoveDriverDirectory(const std::string& our_dir);
 std::uint8_t OpenDriver(const std::string& name);
 void CloseDriver();
 void InstallNullDriver();
