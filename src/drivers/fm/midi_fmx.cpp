@@ -152,7 +152,7 @@ DriverImageType MakeImage() {
   caps.NumPoly = 18;
   caps.IO = 1;
   caps.Mode = MIDI_VQ;
-  caps.Rights = "OPL3 GM synthesizer; instruments from the Freedoom GENMIDI bank (BSD licence).";
+  caps.Rights = "Freedoom GENMIDI bank, BSD licence.";
   caps.Name = "FM Synth Driver";
   caps.Description = "Standard MIDI GM Emulation, for Sound Blaster Pro 2 (OPL3)";
   caps.X = 242;

@@ -14,7 +14,7 @@ namespace {
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
     DRV_DESCRIPTION,
-    "General MIDI on the 32-voice module; SEQDECK driver, freely redistributable.",
+    "SEQDECK driver, freely redistributable.",
     0x0101,
     9,
     32,

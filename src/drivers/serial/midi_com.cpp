@@ -188,7 +188,7 @@ DriverImageType* MakeImage() {
   caps.NumPoly = 29;
   caps.IO = 3;
   caps.Mode = static_cast<std::uint8_t>(kSynthSetting.Default);
-  caps.Rights = "MIDI over a serial port at 38,400 bit/s; SEQDECK driver, freely redistributable.";
+  caps.Rights = "MIDI at 38,400 bit/s; freely redistributable.";
   caps.Name = "Serial (Orna-xx)";
   caps.Description = "MIDI GM/VQ In-Out Driver, for Veltrac Serial Synthesizers (Orna-xx).";
   caps.X = 197;

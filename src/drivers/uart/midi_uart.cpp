@@ -13,7 +13,7 @@ namespace {
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
     DRV_DESCRIPTION,
-    "MIDI through the card's UART port; SEQDECK driver, freely redistributable.",
+    "SEQDECK driver, freely redistributable.",
     0x0103,
     16,
     29,
@@ -42,7 +42,7 @@ constexpr bool kSingleReset = false;
 constexpr uart::UartVariant kVariant{
     DRV_NAME,
     DRV_DESCRIPTION,
-    "MIDI through the card's UART port; SEQDECK driver, freely redistributable.",
+    "SEQDECK driver, freely redistributable.",
     0x0101,
     16,
     29,
