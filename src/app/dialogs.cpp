@@ -302,7 +302,17 @@ const char* CardName() {
 
 }  // namespace
 
+// Alt-F10 acts in every state, even over its own requester; each opening
+// takes save-under space, so a held key must not stack them.
+bool SysReqOpen() {
+  for (const gui::RequesterType* r = gui::DeskTop.FirstRequester; r; r = r->Prev) {
+    if (r->Window && r->Window->Text == &WT_System) return true;
+  }
+  return false;
+}
+
 void OpenSysReq() {
+  if (SysReqOpen()) return;
   // The values as they stand before the requester takes its own memory.
   pc::Heap& heap = shell::Pc().heap();
   const std::size_t free_memory = heap.TotalFree();

@@ -249,6 +249,16 @@ TEST_F(Messages, TheSystemRequesterShowsItsValuesAndEnterCloses) {
   ASSERT_NE(r->OK_Reply, nullptr);
   EXPECT_TRUE(r->OK_Reply->Flags & GAD_INVISIBLE);
   CompareAppScreen("system_requester");
+  // A held Alt-F10 repeats: no second one over it, even over another
+  // requester above it.
+  app::OpenSysReq();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, r);
+  app::ShowFormatError(0);
+  gui::RequesterType* message = gui::DeskTop.FirstRequester;
+  ASSERT_NE(message, r);
+  app::OpenSysReq();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, message);
+  gui::CloseRequester();
   Press(*r->OK_Reply);
   EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
 }
