@@ -37,4 +37,8 @@ void InfoReq();
 void HandleConfigError();
 void FatalError(int ErrorNumber);
 
+// A song file the reader could not use.
+extern PageType FormatError_Page1, FormatError_Page2;
+void ShowFormatError(std::uint8_t error);
+
 }  // namespace app

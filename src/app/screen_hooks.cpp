@@ -65,7 +65,7 @@ void InstallScreenHooks() {
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
 }
 

@@ -69,7 +69,7 @@ std::vector<Room> Rooms() {
 std::vector<std::string> Texts(const char* file) {
   std::ifstream in(std::string(SEQDECK_SOURCE_DIR) + "/assets/lang/" + file + ".txt", std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto parsed = txl::ParseSource(source, 397);
+  auto parsed = txl::ParseSource(source, 399);
   EXPECT_TRUE(parsed.ok()) << file;
   return parsed.language.texts;
 }
