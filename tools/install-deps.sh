@@ -15,6 +15,8 @@ PACKAGES=(
   timgm6mb-soundfont
   # asset generation (fonts)
   fonts-dejavu-core libfreetype-dev
+  # make install: the menu entry's file types reach the desktop's MIME cache
+  desktop-file-utils
 )
 # The benchmarks compare against other programs (make bench).
 if [ "${1:-}" = "--bench" ]; then
