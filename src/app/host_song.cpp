@@ -1,6 +1,8 @@
 #include "app/host_song.h"
 
 #include <array>
+#include <cctype>
+#include <optional>
 
 #include "app/dialogs.h"
 #include "app/dir_scan.h"
@@ -86,6 +88,20 @@ void TakeEvent(const pc::HostEvent& event) {
   }
 }
 
+// A file that is not there has no DOS name yet; its folder's path and its
+// name in capitals still let the song reader say that it does not load.
+std::optional<std::string> HostSongDosPath(const std::string& host_path) {
+  const pc::DriveTable& drives = shell::Pc().drives();
+  if (std::optional<std::string> path = drives.DosPathOf(host_path)) return path;
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == host_path.size()) return std::nullopt;
+  std::optional<std::string> folder = drives.DosPathOf(slash == 0 ? "/" : host_path.substr(0, slash));
+  if (!folder) return std::nullopt;
+  std::string name = host_path.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return *folder + (folder->back() == '\\' ? "" : "\\") + name;
+}
+
 }  // namespace
 
 void OpenSongFromHost(const std::string& dos_path) {
@@ -103,7 +119,7 @@ void OpenSongFromHost(const std::string& dos_path) {
 }
 
 void OpenHostFile(const std::string& host_path) {
-  const std::optional<std::string> dos_path = shell::Pc().drives().DosPathOf(host_path);
+  const std::optional<std::string> dos_path = HostSongDosPath(host_path);
   if (!dos_path || dos_path->find('\\') == std::string::npos) {
     ShowOutsideDrives();
     return;

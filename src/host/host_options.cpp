@@ -72,7 +72,8 @@ bool IsSeqdeckParameter(const std::string& word) {
 bool NamesASong(const std::string& word) {
   if (word.empty() || IsSeqdeckParameter(word)) return false;
   std::error_code error;
-  if (std::filesystem::is_regular_file(word, error)) return true;
+  const std::filesystem::file_status status = std::filesystem::status(word, error);
+  if (std::filesystem::exists(status)) return std::filesystem::is_regular_file(status);
   const std::string extension = Lower(std::filesystem::path(word).extension().string());
   return extension == ".mid" || extension == ".midi" || extension == ".smf" || extension == ".kar";
 }
