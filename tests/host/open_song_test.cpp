@@ -14,6 +14,7 @@
 #include "gui/requester.h"
 #include "playback/tm_server.h"
 #include "playback/transport.h"
+#include "shell/ehandler.h"
 #include "shell/main_loop.h"
 #include "shell/seqdeck_main.h"
 #include "shell/shell_fixture.h"
@@ -85,9 +86,9 @@ class OpenSongTest : public ::testing::Test {
     At(seconds, [job] { gui::PutSys(job, nullptr, gui::DAT_UNDEF); });
   }
 
-  int Run(const std::string& open_path, double quit_at) {
+  int Run(const std::string& open_path, double quit_at, const std::vector<std::string>& parameters = {}) {
     pc::Machine& machine = fixture_.Build("SEQDECK");
-    machine.process().SetCommandLine("C:\\SEQDECK\\SEQDECK.EXE", {});
+    machine.process().SetCommandLine("C:\\SEQDECK\\SEQDECK.EXE", parameters);
     machine.requests().open_path = open_path;
     messages_before_ = app::LastInfoReq.Count;
     At(quit_at, [this] { fixture_.machine->bios().PushKey({0x2D, 0}); });  // Alt-X
@@ -117,6 +118,17 @@ TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
   EXPECT_FALSE(ended.playing);
   EXPECT_EQ(ended.messages, 0);
   EXPECT_GE(fixture_.machine->Now(), Seconds(5));
+}
+
+TEST_F(OpenSongTest, SeqdecksSpeedParameterBesideTheSongKeepsItsMeaning) {
+  Seen playing;
+  std::uint16_t asked = 0;
+  Look(0.8, playing);
+  At(0.8, [&asked] { asked = drivers::DriverCallback(CM_MAXSPEED, nullptr); });
+  EXPECT_EQ(Run(Song(), 2, {"/d3"}), 0);
+  EXPECT_TRUE(playing.playing);
+  EXPECT_EQ(shell::MaxSpeed, 700);
+  EXPECT_EQ(asked, 700);
 }
 
 TEST_F(OpenSongTest, SongsThatDoNotOpenGetTheirMessageAndChangeNothingElse) {
