@@ -9,7 +9,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev evilwm
   # host bindings: window, screenshots, sound, MIDI ports
   libsdl2-dev libpng-dev libadplug-dev librtmidi-dev libfluidsynth-dev libasound2-dev
   timgm6mb-soundfont

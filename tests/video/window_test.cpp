@@ -6,11 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -70,7 +72,26 @@ class Xvfb {
     if (!up_) Stop();
     return up_;
   }
+  // A small window manager, where one is installed: fullscreen is the window
+  // manager's to grant.
+  bool StartWindowManager() {
+    std::vector<std::string> args{"evilwm", "-display", name_, "-fn", "fixed"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&wm_pid_, "evilwm", nullptr, nullptr, argv.data(), environ) != 0) {
+      wm_pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(300ms);
+    return true;
+  }
   void Stop() {
+    if (wm_pid_ > 0) {
+      kill(wm_pid_, SIGTERM);
+      waitpid(wm_pid_, nullptr, 0);
+    }
+    wm_pid_ = -1;
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -83,6 +104,7 @@ class Xvfb {
  private:
   std::string name_;
   pid_t pid_ = -1;
+  pid_t wm_pid_ = -1;
   bool up_ = false;
 };
 
@@ -94,6 +116,51 @@ std::string Shell(const std::string& command) {
   if (pipe) pclose(pipe);
   return out;
 }
+
+struct Geometry {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+Geometry WindowGeometry(const std::string& window) {
+  Geometry g;
+  std::istringstream geometry(Shell("xdotool getwindowgeometry --shell " + window));
+  for (std::string line; std::getline(geometry, line);) {
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const int value = std::atoi(line.c_str() + eq + 1);
+    const std::string key = line.substr(0, eq);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.w = value;
+    if (key == "HEIGHT") g.h = value;
+  }
+  return g;
+}
+
+// The id of the first window whose whole name matches, waiting up to 30 s.
+std::string FindWindow(const std::string& name) {
+  const std::string id = Shell("timeout 30 xdotool search --sync --name '^" + name + "$' | head -1");
+  return id.substr(0, id.find('\n'));
+}
+
+// The window's own settings file goes to a scratch directory, never to the
+// user's.
+class ScratchConfig {
+ public:
+  ScratchConfig() { setenv("XDG_CONFIG_HOME", dir_.str().c_str(), 1); }
+  ~ScratchConfig() { unsetenv("XDG_CONFIG_HOME"); }
+  std::filesystem::path WindowFile() const { return dir_.path() / "seqdeck" / "window.ini"; }
+  void Write(const std::string& text) const { dir_.WriteFile("seqdeck/window.ini", text); }
+  std::string Read() const {
+    std::ifstream in(WindowFile());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+ private:
+  TempDir dir_;
+};
 
 struct Probe {
   pc::Machine* machine = nullptr;
@@ -160,10 +227,12 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
   Xvfb xvfb;
   if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
   if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  const bool window_manager = !Shell("command -v evilwm").empty() && xvfb.StartWindowManager();
   setenv("DISPLAY", xvfb.name().c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
   unsetenv("SDL_VIDEODRIVER");
 
+  ScratchConfig config;
   TempDir dir;
   const std::string shot = (dir.path() / "shot.png").string();
   pc::Machine machine(pc::MachineConfig::Defaults(), pc::ClockMode::kReal);
@@ -180,30 +249,18 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
   });
 
   std::string failure;
-  struct Geometry {
-    int x = 0, y = 0, w = 0, h = 0;
-  } g;
+  Geometry g, full, back;
+  std::size_t keys_before_alt_enter = 0, mouse_before_alt_enter = 0;
   std::vector<std::uint8_t> grab;
   std::thread driver([&] {
     auto finish = [&](const std::string& why) {
       failure = why;
       machine.RequestQuit();
     };
-    const std::string id = Shell("timeout 30 xdotool search --sync --name '^SEQDECK$' | head -1");
-    if (id.empty()) return finish("no window titled SEQDECK appeared");
-    const std::string window = id.substr(0, id.find('\n'));
+    const std::string window = FindWindow("SEQDECK");
+    if (window.empty()) return finish("no window titled SEQDECK appeared");
     std::this_thread::sleep_for(500ms);
-    std::istringstream geometry(Shell("xdotool getwindowgeometry --shell " + window));
-    for (std::string line; std::getline(geometry, line);) {
-      const auto eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      const int value = std::atoi(line.c_str() + eq + 1);
-      const std::string key = line.substr(0, eq);
-      if (key == "X") g.x = value;
-      if (key == "Y") g.y = value;
-      if (key == "WIDTH") g.w = value;
-      if (key == "HEIGHT") g.h = value;
-    }
+    g = WindowGeometry(window);
     if (g.w <= 0 || g.h <= 0) return finish("no window geometry");
     const PixelRect r = ScreenRectIn(g.w, g.h);
     // The centre of screen pixel (100, 50) in window coordinates.
@@ -225,6 +282,28 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     for (int i = 0; i < 100 && !loaded.script->Finished(); ++i) std::this_thread::sleep_for(20ms);
     std::this_thread::sleep_for(300ms);
     grab = GrabRootRgb(xvfb.name(), g.x, g.y, g.w, g.h);
+    // Alt-Enter: fullscreen on the whole desktop and back, and the key
+    // never reaches the PC.
+    {
+      std::lock_guard lock(probe.mutex);
+      keys_before_alt_enter = probe.keys.size();
+      mouse_before_alt_enter = probe.mouse.size();
+    }
+    // The window manager takes its time; up to 3 s for each change.
+    const auto settled = [&](bool fullscreen) {
+      Geometry now;
+      for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(100ms);
+        now = WindowGeometry(window);
+        if ((now.w == 1024) == fullscreen) break;
+      }
+      return now;
+    };
+    Shell("xdotool key alt+Return");
+    full = settled(true);
+    Shell("xdotool key alt+Return");
+    back = settled(false);
+    std::this_thread::sleep_for(200ms);
     machine.RequestQuit();
   });
 
@@ -239,9 +318,10 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     ASSERT_GE(probe.keys.size(), 2u);
     EXPECT_EQ(probe.keys[0].Word(), 0x1E61) << "a";
     EXPECT_EQ(probe.keys[1].Word(), 0x3F00) << "F5";
-    ASSERT_GE(probe.mouse.size(), 3u);
-    const Probe::Call& down = probe.mouse[probe.mouse.size() - 2];
-    const Probe::Call& up = probe.mouse.back();
+    EXPECT_EQ(probe.keys.size(), keys_before_alt_enter) << "Alt-Enter reached the PC";
+    ASSERT_GE(mouse_before_alt_enter, 3u);
+    const Probe::Call& down = probe.mouse[mouse_before_alt_enter - 2];
+    const Probe::Call& up = probe.mouse[mouse_before_alt_enter - 1];
     EXPECT_EQ(down.events, pc::kMouseLeftDown);
     EXPECT_EQ(up.events, pc::kMouseLeftUp);
     for (const auto& call : probe.mouse) EXPECT_TRUE(call.locked);
@@ -267,37 +347,58 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     const auto six = [](int v) { return static_cast<std::uint8_t>(v * 255 / 63); };
     EXPECT_EQ(shown(i * 40 + 20, 150), (pc::Rgb{six(i * 4), six(63 - i * 4), six((i * 23) % 64)})) << i;
   }
-  // ...and every screen pixel's centre, scaled into the window, shows that
-  // pixel.
-  int mismatches = 0;
-  for (int y = 0; y < 350; ++y) {
-    for (int x = 0; x < 640; ++x) {
-      const int wx = r.x + (x * r.w + r.w / 2) / 640, wy = r.y + (y * r.h + r.h / 2) / 350;
-      if (grabbed(wx, wy) != shown(x, y) && ++mismatches <= 5) {
-        ADD_FAILURE() << "screen pixel " << x << "," << y << " differs in the window";
+  // ...and every window pixel of the picture shows the screen pixel under
+  // its centre: exactly where that pixel's neighbours have its colour, and
+  // a blend of the neighbours at a colour edge (the smooth second step; the
+  // first one keeps every pixel a sharp block).
+  int exact = 0, wrong = 0;
+  for (int wy = r.y; wy < r.y + r.h; ++wy) {
+    for (int wx = r.x; wx < r.x + r.w; ++wx) {
+      const ScreenPoint p = ScreenPointAt(r, wx, wy);
+      pc::Rgb low = shown(p.x, p.y), high = low;
+      bool uniform = true;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const pc::Rgb c = shown(std::clamp(p.x + dx, 0, 639), std::clamp(p.y + dy, 0, 349));
+          uniform = uniform && c == low;
+          low = pc::Rgb{std::min(low.r, c.r), std::min(low.g, c.g), std::min(low.b, c.b)};
+          high = pc::Rgb{std::max(high.r, c.r), std::max(high.g, c.g), std::max(high.b, c.b)};
+        }
       }
+      const pc::Rgb got = grabbed(wx, wy);
+      const bool between = got.r >= low.r && got.r <= high.r && got.g >= low.g && got.g <= high.g &&
+                           got.b >= low.b && got.b <= high.b;
+      const bool ok = uniform ? got == shown(p.x, p.y) : between;
+      exact += uniform && ok;
+      if (!ok && ++wrong <= 5) ADD_FAILURE() << "window pixel " << wx << "," << wy << " (screen " << p.x << "," << p.y << ")";
     }
   }
-  EXPECT_EQ(mismatches, 0);
-  // The border shows the overscan colour (register 9 here).
-  pc::Rgb border = shown(0, 0);
-  {
-    pc::Vga* vga = machine.FindDevice<pc::Vga>();
-    border = vga->BorderColour();
-  }
-  EXPECT_NE(border, pc::Rgb{});
-  // Every window pixel outside the screen's rectangle is border: nothing
-  // of the scaled screen spills over its edges.
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(exact, r.w * r.h * 8 / 10);
+  // The bars around the picture are black.
   int spilled = 0;
   for (int y = 0; y < g.h; ++y) {
     for (int x = 0; x < g.w; ++x) {
       const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
-      if (!inside && grabbed(x, y) != border && ++spilled <= 5) {
-        ADD_FAILURE() << "window pixel " << x << "," << y << " outside the screen is not the border colour";
+      if (!inside && grabbed(x, y) != pc::Rgb{} && ++spilled <= 5) {
+        ADD_FAILURE() << "window pixel " << x << "," << y << " outside the picture is not black";
       }
     }
   }
   EXPECT_EQ(spilled, 0);
+  // Fullscreen fills the X screen, and the window comes back as it was.
+  if (window_manager) {
+    EXPECT_EQ(full.w, 1024);
+    EXPECT_EQ(full.h, 768);
+    EXPECT_EQ(back.w, g.w);
+    EXPECT_EQ(back.h, g.h);
+  } else {
+    std::fprintf(stderr, "no window manager (evilwm): fullscreen not checked\n");
+  }
+  // Its state is kept for the next run, in its own file.
+  EXPECT_EQ(config.Read(), "[window]\nx = " + std::to_string(back.x) + "\ny = " + std::to_string(back.y) +
+                               "\nwidth = " + std::to_string(g.w) + "\nheight = " + std::to_string(g.h) +
+                               "\nfullscreen = no\n");
 }
 
 }  // namespace
