@@ -18,6 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include <SDL.h>
+
+#include "drivers/host/vq_drv.h"
+#include "gui/msg_queue.h"
+#include "gui/requester.h"
 #include "host/host_session.h"
 #include "host/png_io.h"
 #include "host/script.h"
@@ -25,6 +30,9 @@
 #include "pc/mouse_driver.h"
 #include "pc/temp_dir.h"
 #include "pc/vga.h"
+#include "playback/tm_server.h"
+#include "playback/transport.h"
+#include "shell/seqdeck_main.h"
 #include "x_grab.h"
 
 extern char** environ;
@@ -399,6 +407,118 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
   EXPECT_EQ(config.Read(), "[window]\nx = " + std::to_string(back.x) + "\ny = " + std::to_string(back.y) +
                                "\nwidth = " + std::to_string(g.w) + "\nheight = " + std::to_string(g.h) +
                                "\nfullscreen = no\n");
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+GadgetType drop_test_ok{};
+void OpenDropTestRequester() {
+  gui::OpenRequester(200, 100, 200, 100, nullptr, nullptr, nullptr, nullptr, 1, &drop_test_ok, nullptr);
+}
+
+// What a file manager's drag and drop gives SDL: one event per file
+// between a begin and a complete.
+void PushDrop(const std::vector<std::string>& files) {
+  SDL_Event event{};
+  event.type = SDL_DROPBEGIN;
+  SDL_PushEvent(&event);
+  for (const std::string& file : files) {
+    event = SDL_Event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(file.c_str());
+    SDL_PushEvent(&event);
+  }
+  event = SDL_Event{};
+  event.type = SDL_DROPCOMPLETE;
+  SDL_PushEvent(&event);
+}
+
+std::string WindowName(const std::string& window) {
+  std::string name = Shell("xdotool getwindowname " + window);
+  while (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+// Format 0: a track name, one note, the end after 20 s.
+std::string NamedSong(const std::string& name) {
+  const std::string track = std::string("\x00\xFF\x03", 3) + static_cast<char>(name.size()) + name +
+                            std::string("\x00\x90\x3C\x40\x60\x90\x3C\x00\x9E\x00\xFF\x2F\x00", 13);
+  return std::string("MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00", 21) +
+         static_cast<char>(track.size()) + track;
+}
+
+TEST(Window, ADroppedSongLoadsAndNamesTheWindowUnlessARequesterIsOpen) {
+  const std::filesystem::path program = SEQDECK_PROGRAM_DIR;
+  if (!std::filesystem::exists(program / "english.txl")) GTEST_SKIP() << "english.txl is not built";
+  Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  ScratchConfig config;
+
+  TempDir dir;
+  std::filesystem::copy_file(program / "english.txl", dir.path() / "english.txl");
+  dir.WriteFile("seqdeck.cfg",
+                "[MIDI DRIVER]\r\nnone\r\n[PALETTE]\r\npalette1\r\n[LANGUAGE]\r\nenglish.txl\r\n[AUTOSHUFFLE]\r\n"
+                "off,5\r\n[SONG SHOW]\r\nstdm\r\n[SONG LIBRARY]\r\n.\r\n");
+  dir.WriteFile("drop.mid", NamedSong("Dropped Song"));
+  dir.WriteFile("other.mid", NamedSong("Other Song"));
+  pc::MachineConfig machine_config = pc::MachineConfig::Defaults();
+  machine_config.mpu401.out = "none";
+  machine_config.audio_device = "none";
+  pc::Machine machine(machine_config, pc::ClockMode::kReal);
+  machine.drives().SetCurrentFromHost(dir.str());
+  machine.process().SetCommandLine(machine.drives().DosPathOf(dir.str()).value_or("C:") + "\\SEQDECK.EXE", {});
+  HostOptions options;
+  AttachVideoAndInput(machine, options);
+
+  std::atomic<bool> program_done{false};
+  std::thread program_thread([&] {
+    machine.RunProgram([&] { shell::SeqdeckMain(machine); });
+    program_done.store(true);
+    machine.NotifyInput();
+  });
+
+  std::string failure, behind_requester, loaded, later;
+  std::thread driver([&] {
+    const std::string window = FindWindow("SEQDECK");
+    if (window.empty()) {
+      failure = "no window titled SEQDECK appeared";
+    } else {
+      // Past the start-up information, which closes itself.
+      std::this_thread::sleep_for(3500ms);
+      machine.RunAsHardware([] { gui::PutSys(&OpenDropTestRequester, nullptr, gui::DAT_UNDEF); });
+      std::this_thread::sleep_for(300ms);
+      PushDrop({(dir.path() / "drop.mid").string()});
+      std::this_thread::sleep_for(1000ms);
+      behind_requester = WindowName(window);
+      machine.RunAsHardware([] { gui::PutSys(&gui::CloseRequester, nullptr, gui::DAT_UNDEF); });
+      std::this_thread::sleep_for(300ms);
+      PushDrop({(dir.path() / "drop.mid").string(), (dir.path() / "other.mid").string()});
+      loaded = FindWindow("SEQDECK - Dropped Song").empty() ? WindowName(window) : "SEQDECK - Dropped Song";
+      std::this_thread::sleep_for(1000ms);
+      later = WindowName(window);
+    }
+    machine.RequestQuit();
+  });
+
+  RunMainThreadLoop(machine, options, program_done);
+  driver.join();
+  program_thread.join();
+  machine.Stop();
+  playback::TmServerDetach();
+  drivers::VqDrvDetach();
+  ASSERT_TRUE(failure.empty()) << failure;
+  EXPECT_EQ(behind_requester, "SEQDECK");
+  EXPECT_EQ(loaded, "SEQDECK - Dropped Song");
+  EXPECT_EQ(later, "SEQDECK - Dropped Song") << "only the first file of a drop loads";
+  EXPECT_EQ(playback::OpenName, "DROP.MID");
 }
 
 }  // namespace
