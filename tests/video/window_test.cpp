@@ -523,3 +523,67 @@ TEST(Window, ADroppedSongLoadsAndNamesTheWindowUnlessARequesterIsOpen) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// A window size kept from the last run, and the pointer at the edges of the
+// desktop's Play button (549, 24, 43 x 22) in it: 1000 x 601 shows the
+// screen in 801 x 601 from x 99, so the button's first window pixels are
+// (786, 41) and its last (839, 78) (see the layout table's derivation).
+TEST(Window, TheKeptSizeOpensAgainAndThePointerHitsThePlayButtonsEdges) {
+  Xvfb xvfb;
+  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
+  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  ScratchConfig config;
+  config.Write("[window]\nx = 10\ny = 20\nwidth = 1000\nheight = 601\nfullscreen = no\n");
+
+  pc::Machine machine(pc::MachineConfig::Defaults(), pc::ClockMode::kReal);
+  Probe probe;
+  probe.machine = &machine;
+  HostOptions options;
+  AttachVideoAndInput(machine, options);
+  std::atomic<bool> program_done{false};
+  std::thread program([&] {
+    machine.RunProgram([&] { probe.Run(); });
+    program_done.store(true);
+    machine.NotifyInput();
+  });
+  Geometry g;
+  std::vector<ScreenPoint> seen;
+  std::thread driver([&] {
+    const std::string window = FindWindow("SEQDECK");
+    if (!window.empty()) {
+      std::this_thread::sleep_for(500ms);
+      g = WindowGeometry(window);
+      const ScreenPoint at[] = {{786, 41}, {839, 78}, {785, 41}, {840, 78}, {786, 40}, {839, 79}};
+      for (const ScreenPoint& p : at) {
+        Shell("xdotool mousemove " + std::to_string(g.x + p.x) + " " + std::to_string(g.y + p.y) + " sleep 0.2");
+        std::lock_guard lock(probe.mutex);
+        seen.push_back(probe.mouse.empty() ? ScreenPoint{-1, -1} : ScreenPoint{probe.mouse.back().x, probe.mouse.back().y});
+      }
+    }
+    machine.RequestQuit();
+  });
+  RunMainThreadLoop(machine, options, program_done);
+  driver.join();
+  program.join();
+  machine.Stop();
+
+  EXPECT_EQ(g.x, 10);
+  EXPECT_EQ(g.y, 20);
+  EXPECT_EQ(g.w, 1000);
+  EXPECT_EQ(g.h, 601);
+  const ScreenPoint expected[] = {{549, 24}, {591, 45}, {548, 24}, {592, 45}, {549, 23}, {591, 46}};
+  ASSERT_EQ(seen.size(), std::size(expected));
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].x, expected[i].x) << i;
+    EXPECT_EQ(seen[i].y, expected[i].y) << i;
+  }
+}
+
+}  // namespace
+}  // namespace host
