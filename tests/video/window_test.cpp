@@ -170,6 +170,17 @@ class ScratchConfig {
   TempDir dir_;
 };
 
+// Points the process at a fresh X server of its own; the reason when that
+// cannot be done.
+std::string UseFreshDisplay(Xvfb& xvfb) {
+  if (!xvfb.Start()) return "Xvfb could not start (is the xvfb package installed?)";
+  if (Shell("command -v xdotool").empty()) return "xdotool is not installed";
+  setenv("DISPLAY", xvfb.name().c_str(), 1);
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  return {};
+}
+
 struct Probe {
   pc::Machine* machine = nullptr;
   std::mutex mutex;
@@ -231,30 +242,43 @@ struct Probe {
   }
 };
 
+// The probe as the program of a real-clock machine with the window.
+struct ProbeSession {
+  pc::Machine machine{pc::MachineConfig::Defaults(), pc::ClockMode::kReal};
+  Probe probe;
+  HostOptions options;
+  std::atomic<bool> program_done{false};
+  std::thread program;
+
+  ProbeSession() {
+    probe.machine = &machine;
+    AttachVideoAndInput(machine, options);
+    program = std::thread([this] {
+      machine.RunProgram([this] { probe.Run(); });
+      program_done.store(true);
+      machine.NotifyInput();
+    });
+  }
+  // The window's loop on this thread until the probe has ended.
+  void RunWindow(std::thread& driver) {
+    RunMainThreadLoop(machine, options, program_done);
+    driver.join();
+    program.join();
+    machine.Stop();
+  }
+};
+
 TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
   Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
+  if (const std::string why = UseFreshDisplay(xvfb); !why.empty()) GTEST_SKIP() << why;
   const bool window_manager = !Shell("command -v evilwm").empty() && xvfb.StartWindowManager();
-  setenv("DISPLAY", xvfb.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
 
   ScratchConfig config;
   TempDir dir;
   const std::string shot = (dir.path() / "shot.png").string();
-  pc::Machine machine(pc::MachineConfig::Defaults(), pc::ClockMode::kReal);
-  Probe probe;
-  probe.machine = &machine;
-  HostOptions options;
-  AttachVideoAndInput(machine, options);
-
-  std::atomic<bool> program_done{false};
-  std::thread program([&] {
-    machine.RunProgram([&] { probe.Run(); });
-    program_done.store(true);
-    machine.NotifyInput();
-  });
+  ProbeSession session;
+  pc::Machine& machine = session.machine;
+  Probe& probe = session.probe;
 
   std::string failure;
   Geometry g, full, back;
@@ -315,10 +339,7 @@ TEST(Window, XdotoolInputReachesThePcAndTheWindowShowsTheShot) {
     machine.RequestQuit();
   });
 
-  RunMainThreadLoop(machine, options, program_done);
-  driver.join();
-  program.join();
-  machine.Stop();
+  session.RunWindow(driver);
   ASSERT_TRUE(failure.empty()) << failure;
 
   {
@@ -455,11 +476,7 @@ TEST(Window, ADroppedSongLoadsAndNamesTheWindowUnlessARequesterIsOpen) {
   const std::filesystem::path program = SEQDECK_PROGRAM_DIR;
   if (!std::filesystem::exists(program / "english.txl")) GTEST_SKIP() << "english.txl is not built";
   Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  setenv("DISPLAY", xvfb.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
+  if (const std::string why = UseFreshDisplay(xvfb); !why.empty()) GTEST_SKIP() << why;
   ScratchConfig config;
 
   TempDir dir;
@@ -533,25 +550,13 @@ namespace {
 // (786, 41) and its last (839, 78) (see the layout table's derivation).
 TEST(Window, TheKeptSizeOpensAgainAndThePointerHitsThePlayButtonsEdges) {
   Xvfb xvfb;
-  if (!xvfb.Start()) GTEST_SKIP() << "Xvfb could not start (is the xvfb package installed?)";
-  if (Shell("command -v xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
-  setenv("DISPLAY", xvfb.name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  unsetenv("SDL_VIDEODRIVER");
+  if (const std::string why = UseFreshDisplay(xvfb); !why.empty()) GTEST_SKIP() << why;
   ScratchConfig config;
   config.Write("[window]\nx = 10\ny = 20\nwidth = 1000\nheight = 601\nfullscreen = no\n");
 
-  pc::Machine machine(pc::MachineConfig::Defaults(), pc::ClockMode::kReal);
-  Probe probe;
-  probe.machine = &machine;
-  HostOptions options;
-  AttachVideoAndInput(machine, options);
-  std::atomic<bool> program_done{false};
-  std::thread program([&] {
-    machine.RunProgram([&] { probe.Run(); });
-    program_done.store(true);
-    machine.NotifyInput();
-  });
+  ProbeSession session;
+  pc::Machine& machine = session.machine;
+  Probe& probe = session.probe;
   Geometry g;
   std::vector<ScreenPoint> seen;
   std::thread driver([&] {
@@ -568,10 +573,7 @@ TEST(Window, TheKeptSizeOpensAgainAndThePointerHitsThePlayButtonsEdges) {
     }
     machine.RequestQuit();
   });
-  RunMainThreadLoop(machine, options, program_done);
-  driver.join();
-  program.join();
-  machine.Stop();
+  session.RunWindow(driver);
 
   EXPECT_EQ(g.x, 10);
   EXPECT_EQ(g.y, 20);
