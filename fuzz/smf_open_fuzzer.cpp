@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to SMF_Open as a file on drive C:, exports what
 // loads, and checks that the song's memory stays within a bound of the
 // input size and is all given back.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "pc/machine.h"
 #include "song/channel_state.h"

@@ -33,26 +33,28 @@ class LayerChain {
 
 // A raised bar: fill, black outline, light top-left and dark bottom-right.
 void Bar(LayerChain& c, int x, int y, int w, int h) {
-  c.Add(FillBox, FillBoxType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(w),
-                             static_cast<std::int16_t>(h), 4});
-  c.Add(Rect, RectType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(w),
-                       static_cast<std::int16_t>(h), 0});
-  c.Add(Col3Rect, Col3RectType{static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1),
-                               static_cast<std::int16_t>(w - 2), static_cast<std::int16_t>(h - 2), 15, 4, 5});
+  c.Add(LAYER_FILLBOX, FillBoxType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                   static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), 4});
+  c.Add(LAYER_RECT, RectType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(w),
+                             static_cast<std::int16_t>(h), 0});
+  c.Add(LAYER_COL3RECT, Col3RectType{static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1),
+                                     static_cast<std::int16_t>(w - 2), static_cast<std::int16_t>(h - 2), 15, 4, 5});
 }
 
 // A sunken box around (x, y) w x h, filled with col.
 void Sunken(LayerChain& c, int x, int y, int w, int h, std::uint8_t col) {
-  c.Add(Col3Rect, Col3RectType{static_cast<std::int16_t>(x - 1), static_cast<std::int16_t>(y - 1),
-                               static_cast<std::int16_t>(w + 2), static_cast<std::int16_t>(h + 2), 5, 4, 15});
-  c.Add(FillBox, FillBoxType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::int16_t>(w),
-                             static_cast<std::int16_t>(h), col});
+  c.Add(LAYER_COL3RECT, Col3RectType{static_cast<std::int16_t>(x - 1), static_cast<std::int16_t>(y - 1),
+                                     static_cast<std::int16_t>(w + 2), static_cast<std::int16_t>(h + 2), 5, 4, 15});
+  c.Add(LAYER_FILLBOX, FillBoxType{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                   static_cast<std::int16_t>(w), static_cast<std::int16_t>(h), col});
 }
 
 // A label drawn twice: shadow one pixel right and down, then the face.
 void Label(LayerChain& c, int x, int y, std::uint16_t text) {
-  c.Add(Txt, TextType{nullptr, static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1), 0, Left, 4, text});
-  c.Add(Txt, TextType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 15, Left, 4, text});
+  c.Add(LAYER_TXT,
+        TextType{nullptr, static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1), 0, ALIGN_LEFT, 4, text});
+  c.Add(LAYER_TXT,
+        TextType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 15, ALIGN_LEFT, 4, text});
 }
 
 constexpr int kSliderX = 508;
@@ -66,13 +68,13 @@ GFXLayerType* BuildButBar() {
   Bar(c, 0, 328, 640, 22);
   Sunken(c, 46, 4, 359, 14, 0);   // song line
   Sunken(c, 7, 332, 284, 14, 4);  // help line
-  c.Add(GFX, GFX_Type{gui::GFX_Status, 7, 0, 32, 22, 0, 0, 24});
-  c.Add(Rect, RectType{0, 22, 640, 306, 10});
-  c.Add(HoriLine, HoriLineType{1, 256, 638, 10});
-  c.Add(GFX, GFX_Type{gui::GFX_Veltrac, 375, 29, 124, 62, 0, 0, 16});
+  c.Add(LAYER_GFX, GFX_Type{gui::GFX_Status, 7, 0, 32, 22, 0, 0, 24});
+  c.Add(LAYER_RECT, RectType{0, 22, 640, 306, 10});
+  c.Add(LAYER_HORILINE, HoriLineType{1, 256, 638, 10});
+  c.Add(LAYER_GFX, GFX_Type{gui::GFX_Veltrac, 375, 29, 124, 62, 0, 0, 16});
   for (std::size_t i = 0; i < kSliderY.size(); ++i) {
-    c.Add(Col3Rect, Col3RectType{kSliderX - 1, static_cast<std::int16_t>(kSliderY[i] - 1), kSliderWide + 2,
-                                 kSliderHigh + 2, 5, 4, 15});
+    c.Add(LAYER_COL3RECT, Col3RectType{kSliderX - 1, static_cast<std::int16_t>(kSliderY[i] - 1), kSliderWide + 2,
+                                       kSliderHigh + 2, 5, 4, 15});
     Label(c, 508, kSliderY[i] - 12, static_cast<std::uint16_t>(6 + i));  // time, tempo, transpose
   }
   Label(c, 375, 104, 3);  // pan
@@ -88,12 +90,12 @@ GFXLayerType* BuildButBar() {
 GFXLayerType* BuildMixer() {
   static LayerChain c;
   for (int k = 1; k <= 16; ++k) {
-    c.Add(GFX, GFX_Type{gui::GFX_Top_Num, static_cast<std::int16_t>(3 + 23 * (k - 1)), 24, 23, 19,
-                        static_cast<std::uint16_t>(3 * (k - 1)), 0, 48});
+    c.Add(LAYER_GFX, GFX_Type{gui::GFX_Top_Num, static_cast<std::int16_t>(3 + 23 * (k - 1)), 24, 23, 19,
+                              static_cast<std::uint16_t>(3 * (k - 1)), 0, 48});
   }
   for (int k = 1; k <= 16; ++k) {
-    c.Add(Rect, RectType{static_cast<std::int16_t>(k <= 8 ? 436 : 547),
-                         static_cast<std::int16_t>(158 + 12 * ((k - 1) % 8)), 90, 13, 0});
+    c.Add(LAYER_RECT, RectType{static_cast<std::int16_t>(k <= 8 ? 436 : 547),
+                               static_cast<std::int16_t>(158 + 12 * ((k - 1) % 8)), 90, 13, 0});
   }
   return c.Link();
 }

@@ -7,7 +7,7 @@ namespace app {
 GadgetType Gad_OK{};
 PageType MemErrorPage1{nullptr, 0};
 PageType MemErrorPage2{nullptr, 0};
-TextType WT_MemError{nullptr, 0, 0, 0, Center, 1, 129};
+TextType WT_MemError{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 129};
 InfoReqCall LastInfoReq;
 
 void OpenInfoReq(PageType* Heading, PageType* Body, GadgetType* First, GadgetType* Second, TextType* Title) {

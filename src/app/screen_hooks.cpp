@@ -8,6 +8,7 @@
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "gui/requester.h"
@@ -18,11 +19,14 @@
 #include "playback/transport.h"
 #include "playback/vq_play.h"
 #include "shell/platform.h"
+#include "song/song.h"
 
 namespace app {
 namespace {
 
 void SetFreeze(bool on) { playback::Freeze = on; }
+
+bool SongPlaying() { return playback::PLAYING; }
 
 // A driver's radio in the topmost requester: only its Status is compared,
 // so a radio already showing that state is not drawn again.
@@ -50,11 +54,11 @@ void EndShuffleOnPress() {
 
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
-// applied on load, the driver requester's radios and close message, the
-// transport buttons and the end of shuffle play on a press. The time
-// display, the sequencer's live displays, the shuffle icon, the MIDI-out
-// selector and the readouts a repaint redraws join here with the screens
-// that draw them; until then their records stay empty.
+// applied on load and released with the song, the driver requester's radios
+// and close message, the transport buttons and the end of shuffle play on a
+// press. The time display, the sequencer's live displays, the shuffle icon,
+// the MIDI-out selector and the readouts a repaint redraws join here with
+// the screens that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
@@ -64,9 +68,11 @@ void InstallScreenHooks() {
   gui::SetMsgQueueHooks({.open_memory_error = &OpenMemError});
   gui::SetAutoShuffleHooks({.may_run = &playback::AutoShuffleMayRun, .run = &playback::SearchShuffle});
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
+  song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
   playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetListGadgetHooks({.song_playing = &SongPlaying});
 }
 
 }  // namespace app

@@ -409,12 +409,6 @@ void WriteInUse(const std::string& path, int record) {
 
 bool DeleteConfig(int position, std::string_view dir, std::string_view file_name);
 
-// The song model frees the list with the song it belongs to.
-const bool registered_with_song = [] {
-  song::Dispose_SongCfgList = &DisposeSongCfgList;
-  return true;
-}();
-
 }  // namespace
 
 std::uint8_t GetMemByte(const std::uint8_t* block, std::size_t offset) { return block[offset]; }

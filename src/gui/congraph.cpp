@@ -215,6 +215,14 @@ void ConGraphDetach() {
   g_explicit = false;
 }
 
+void ResetConGraphState() {
+  ConGraphDetach();
+  ResMode = ResModeType::None;
+  VideoSeg = 0;
+  SaveBackOfs = kSaveBackStart;
+  OldVideoMode = 3;
+}
+
 pc::Machine* AttachedMachine() {
   if (g_explicit) return g_machine;
   if (!shell::PcBound()) return nullptr;

@@ -74,6 +74,9 @@ extern const std::uint8_t EGAPalette[8][48];
 void ConGraphAttach(pc::Machine& machine);
 void ConGraphAttach(pc::Machine& machine, pc::Vga& vga);
 void ConGraphDetach();
+// Unbinds and puts the mode, the video segment and the save-under stack back
+// at their start values (tests, a second program run).
+void ResetConGraphState();
 pc::Vga* AttachedVga();
 pc::Machine* AttachedMachine();
 // Plane p of the attached adapter (nullptr when none).

@@ -24,6 +24,12 @@ std::string_view (*TextLookup)(std::uint16_t number) = &LanguageText;
 std::uint16_t Number_Of_Pixels = 0;
 std::uint8_t Number_Of_Chars = 0;
 
+void ResetFontsState() {
+  TextLookup = &LanguageText;
+  Number_Of_Pixels = 0;
+  Number_Of_Chars = 0;
+}
+
 namespace {
 
 const FontType* FontOf(std::uint8_t font) { return font < Font_Lib.size() ? Font_Lib[font] : nullptr; }
@@ -118,7 +124,7 @@ int Aligned(int x, bool center, bool right, std::string_view text, std::uint8_t 
 void WriteTextStruc(int x, int y, const TextType* chain) {
   for (const TextType* r = chain; r; r = r->Next) {
     const std::string_view text = TextLookup ? TextLookup(r->Text) : std::string_view();
-    const int ax = Aligned(x, r->WType == Center, r->WType == Right, text, r->Font);
+    const int ax = Aligned(x, r->WType == ALIGN_CENTER, r->WType == ALIGN_RIGHT, text, r->Font);
     WriteString(ax + r->X, y + r->Y, 1000, r->Pen, text, r->Font);
   }
 }
@@ -126,7 +132,7 @@ void WriteTextStruc(int x, int y, const TextType* chain) {
 void WritePTextStruc(int x, int y, const TextPType* chain) {
   for (const TextPType* r = chain; r; r = r->Next) {
     const std::string_view text = r->Text ? std::string_view(r->Text) : std::string_view();
-    const int ax = Aligned(x, r->WType == PCenter, r->WType == PRight, text, r->Font);
+    const int ax = Aligned(x, r->WType == ALIGN_PCENTER, r->WType == ALIGN_PRIGHT, text, r->Font);
     WriteString(ax + r->X, y + r->Y, 1000, r->Pen, text, r->Font);
   }
 }

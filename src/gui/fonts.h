@@ -33,9 +33,9 @@ extern const FontType Mini_Bold;
 // Font numbers 1..5; entry 0 is empty.
 extern const std::array<const FontType*, 6> Font_Lib;
 
-// The text records (TextType, TextPType) and the alignments (Left, Center,
-// Right, PLeft, PCenter, PRight) are the plain C records shared with the
-// drivers.
+// The text records (TextType, TextPType) and the alignments (ALIGN_LEFT,
+// ALIGN_CENTER, ALIGN_RIGHT, ALIGN_PLEFT, ALIGN_PCENTER, ALIGN_PRIGHT) are the
+// plain C records shared with the drivers.
 using ::TextPType;
 using ::TextType;
 
@@ -45,6 +45,9 @@ extern std::string_view (*TextLookup)(std::uint16_t number);
 
 extern std::uint16_t Number_Of_Pixels;
 extern std::uint8_t Number_Of_Chars;
+// The language table back as TextLookup and the counts of the last string
+// at zero (tests, a second program run).
+void ResetFontsState();
 
 std::uint16_t FontHeigh(std::uint8_t font);
 std::uint16_t StringLen(std::string_view text, std::uint8_t font);

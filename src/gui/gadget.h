@@ -23,7 +23,7 @@ using ::ThreeStateInfoType;
 constexpr int kGadgetKinds = 10;
 constexpr std::uint16_t kNoGadgetHelp = 9999;
 
-// Text field (StringGadget).
+// Text field (GADGET_STRING).
 constexpr std::uint16_t STR_INTEGER = 1;
 constexpr std::uint16_t STR_MARK = 2;
 constexpr std::uint16_t STR_PRESELECT = 4;
@@ -41,7 +41,7 @@ struct StringInfoType {
   std::uint8_t StringLen = 0;  // position (from 1) of the terminating zero
 };
 
-// Slider (PropGadget).
+// Slider (GADGET_PROP).
 constexpr std::uint16_t PROP_KNOPHIT = 1;  // the knob is held
 constexpr std::uint16_t PROP_AUTOKNOP = 2;
 constexpr std::uint16_t PROP_VERT = 4;
@@ -63,7 +63,7 @@ struct PropInfoType {
   std::uint8_t Heigh = 0;
 };
 
-// Volume fader (VolumeGadget).
+// Volume fader (GADGET_VOLUME).
 struct VolInfoType {
   std::uint16_t Flags = 0;
   std::uint8_t BodyCol = 0;
@@ -72,7 +72,7 @@ struct VolInfoType {
   std::uint8_t Heigh = 0;
 };
 
-// Rotary knob (ScrewGadget).
+// Rotary knob (GADGET_SCREW).
 constexpr std::int8_t SCREW_CENTER = 7;
 constexpr std::int8_t kScrewPositions = 15;
 

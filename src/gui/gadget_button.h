@@ -1,4 +1,4 @@
-// Buttons (BoolGadget): plain, toggle, radio groups (MutualExclude, bit k =
+// Buttons (GADGET_BOOL): plain, toggle, radio groups (MutualExclude, bit k =
 // the k-th gadget of the window's chain) and three-state radios; with
 // GAD_REPEAT the action repeats while the button is held and the pointer is
 // on it.

@@ -2,13 +2,14 @@
 
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/popup_chooser.h"
 
 namespace gui {
 namespace {
 GadgetCalls gadget_calls = ToolkitGadgetCalls();
 }
 
-GadgetCalls ToolkitGadgetCalls() { return GadgetCalls{&PrintGadget, &ChangeGadget, nullptr}; }
+GadgetCalls ToolkitGadgetCalls() { return GadgetCalls{&PrintGadget, &ChangeGadget, &ClosePopup}; }
 
 void SetGadgetCalls(const GadgetCalls& calls) { gadget_calls = calls; }
 const GadgetCalls& GadgetLayer() { return gadget_calls; }

@@ -1,4 +1,4 @@
-// Volume faders (VolumeGadget): a framed groove with a picture knob that
+// Volume faders (GADGET_VOLUME): a framed groove with a picture knob that
 // moves vertically. KnopPos is the knob's height above the bottom in pixels
 // (0 = bottom, H - knob height = top); callers read the value there.
 #pragma once

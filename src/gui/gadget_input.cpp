@@ -8,6 +8,7 @@
 #include "gui/gadget_kinds.h"
 #include "gui/help_line.h"
 #include "gui/mouse.h"
+#include "gui/popup_chooser.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
 #include "pc/machine.h"
@@ -187,7 +188,7 @@ void ChangeGadget(MsgPtrType msg) {
   if (!gadget) return;
   const GadgetKindType& kind = GadgetKind(gadget->GadgetIDType);
   if (msg->LButton > 0) {
-    if (gadget->GadgetIDType != StringGadget) EndCursor();
+    if (gadget->GadgetIDType != GADGET_STRING) EndCursor();
     if (!Current(*msg)) {
       // The press never reaches its gadget, so neither may its release.
       if (msg->Generation == PressGen) ForgetPressedGadget();
@@ -205,7 +206,7 @@ void ChangeGadget(MsgPtrType msg) {
 
 void ForgetPressedGadget() {
   // A knob held when its capture ends is let go, as a release would.
-  if (InKnop && TrackGad && TrackGad->GadgetIDType == PropGadget && TrackGad->GadgetInfo) {
+  if (InKnop && TrackGad && TrackGad->GadgetIDType == GADGET_PROP && TrackGad->GadgetInfo) {
     TrackGad->Flags &= static_cast<std::uint16_t>(~GAD_SELECT);
     static_cast<PropInfoType*>(TrackGad->GadgetInfo)->Flags &= static_cast<std::uint16_t>(~PROP_KNOPHIT);
   }
@@ -238,6 +239,7 @@ void ResetGadgetInputState() {
   PrimaryAreaX = PrimaryAreaY = PrimaryAreaW = PrimaryAreaH = 0;
   PrimaryAdress = nullptr;
   PopupWindow = nullptr;
+  ResetPopupState();
   hooks = GadgetInputHooks{};
 }
 
@@ -256,6 +258,13 @@ GadgetType* GroupChain(const Msgtype& msg) { return msg.ActualWin ? msg.ActualWi
 
 void QueueAction(const GadgetType& gadget, GadgetType* response, std::uint8_t data) {
   if (gadget.UserData) PutSys(gadget.UserData, response, data);
+}
+
+void RestartDoubleClick() {
+  WithInterruptsOff([] {
+    LSecondClick = 0;
+    LDoubleTime = 0;
+  });
 }
 
 void RedrawMsgGadget(const Msgtype& msg) {

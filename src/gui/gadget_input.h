@@ -94,6 +94,9 @@ GadgetPosType MsgGadgetPos(const Msgtype& msg);
 bool PointerInside(const Msgtype& msg);
 GadgetType* GroupChain(const Msgtype& msg);
 void QueueAction(const GadgetType& gadget, GadgetType* response, std::uint8_t data = DAT_SINGLE);
+// A double click that did not land on the selected entry starts a new
+// double-click window instead.
+void RestartDoubleClick();
 // Redraws the message's gadget in its window.
 void RedrawMsgGadget(const Msgtype& msg);
 // Flags from a saved copy, keeping whether the gadget's job is still pending.

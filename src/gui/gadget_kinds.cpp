@@ -2,11 +2,14 @@
 
 #include <array>
 
+#include "gui/choice_grid.h"
 #include "gui/gadget_button.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_fader.h"
 #include "gui/gadget_screw.h"
 #include "gui/gadget_slider.h"
+#include "gui/popup_chooser.h"
+#include "gui/select_list_gadget.h"
 #include "gui/text_edit.h"
 
 namespace gui {
@@ -25,17 +28,16 @@ void CheckSlip(MsgPtrType msg) {
   if (info && info->CheckSlip) info->CheckSlip(msg);
 }
 
-// The list, chooser and grid kinds have their own unit.
 const std::array<GadgetKindType, kGadgetKinds> kKinds{{
-    /* BoolGadget */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
-    /* StringGadget */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
-    /* PropGadget */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
-    /* SelectGadget */ {},
-    /* MultiGadget */ {},
-    /* VolumeGadget */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
-    /* ScrewGadget */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
-    /* InstrGadget */ {},
-    /* DrumGadget */ {},
+    /* GADGET_BOOL */ {&PrintBoolGadget, &ButtonPress, &ButtonHold, &ButtonRelease},
+    /* GADGET_STRING */ {&PrintStringGadget, &StringGadgetPress, nullptr, nullptr},
+    /* GADGET_PROP */ {&PrintPropGadget, &SliderPress, &SliderHold, &SliderRelease},
+    /* GADGET_SELECT */ {&PrintSelGadget, &SelectGadgetPress, &SelectGadgetHold, &SelectGadgetSlip},
+    /* GADGET_MULTI */ {&PrintMultiGadget, &MultiGadgetPress, &MultiGadgetHold, &MultiGadgetSlip},
+    /* GADGET_VOLUME */ {&PrintVolGadget, &FaderPress, &FaderHold, nullptr},
+    /* GADGET_SCREW */ {&PrintScrewGadget, &ScrewPress, &ScrewHold, &ScrewRelease},
+    /* GADGET_INSTR */ {&PrintInstrGadget, &InstrGadgetPress, &InstrGadgetHold, &InstrGadgetSlip},
+    /* GADGET_DRUM */ {&PrintDrumGadget, &DrumGadgetPress, &DrumGadgetHold, &DrumGadgetSlip},
     /* CheckArea */ {nullptr, &CheckPressed, &CheckHold, &CheckSlip},
 }};
 const GadgetKindType kNoKind{};

@@ -1,7 +1,6 @@
 // The table of gadget kinds: how each kind is drawn and what it does with the
 // press, each drag step and the release of the mouse button, indexed by
-// GadgetIDType. A null entry does nothing (an unknown kind, and the list and
-// choice kinds until they join).
+// GadgetIDType. A null entry does nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Rotary knobs (ScrewGadget): 15 positions, turned by dragging sideways, one
+// Rotary knobs (GADGET_SCREW): 15 positions, turned by dragging sideways, one
 // position per Sensetivity pixels.
 #pragma once
 

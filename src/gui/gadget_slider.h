@@ -1,4 +1,4 @@
-// Sliders (PropGadget): a track with a knob, drawn or a picture, horizontal
+// Sliders (GADGET_PROP): a track with a knob, drawn or a picture, horizontal
 // or vertical (PROP_VERT). Pot 0..65535 is the knob's position; clicks beside
 // the knob page by Step when the button is released on the same side.
 //

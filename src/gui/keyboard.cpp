@@ -91,7 +91,7 @@ bool ShiftPressed() {
 
 void StringFieldKey(std::uint8_t scan, std::uint8_t character) {
   const GadgetType* field = DeskTop.InputChannel;
-  if (!field || field->GadgetIDType != StringGadget || !field->GadgetInfo) return;
+  if (!field || field->GadgetIDType != GADGET_STRING || !field->GadgetInfo) return;
   if (character == 0) {
     for (const ScanKeyType& k : kScanKeys)
       if (k.Scan == scan) k.Edit();

@@ -4,8 +4,8 @@
 
 #include "gui/congraph.h"
 #include "gui/desktop.h"
-#include "gui/gadget_calls.h"
 #include "gui/fonts.h"
+#include "gui/gadget_calls.h"
 #include "gui/gfx.h"
 
 namespace gui {
@@ -71,7 +71,7 @@ void DrawGroup(int x, int y, void* r) {
   const int gy = y + k.y;
   int p = 0;
   if (k.Text) {
-    k.Text->WType = Center;
+    k.Text->WType = ALIGN_CENTER;
     WriteTextStruc(gx + k.w / 2, gy - FontHeigh(k.Text->Font) / 2, k.Text);
     p = Number_Of_Pixels;
   }

@@ -10,6 +10,8 @@ namespace gui {
 
 std::uint16_t LastPerBarWidth = 0;
 
+void ResetPerBarState() { LastPerBarWidth = 0; }
+
 namespace {
 constexpr std::uint8_t kFont = 1;
 }

@@ -77,7 +77,7 @@ void SyncLength(StringInfoType& info) {
 
 bool CurrentField(Field& f) {
   GadgetType* g = DeskTop.InputChannel;
-  if (!g || g->GadgetIDType != StringGadget || !g->GadgetInfo) return false;
+  if (!g || g->GadgetIDType != GADGET_STRING || !g->GadgetInfo) return false;
   const WindowType* window = DeskTop.InputWindow;
   f.font_no = FontOf(window);
   if (f.font_no >= Font_Lib.size() || !Font_Lib[f.font_no]) return false;

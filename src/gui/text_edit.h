@@ -1,5 +1,5 @@
 // ConKeybd's second half: the single-line editor of text fields
-// (StringGadget), its blinking cursor bar and the press that gives a field
+// (GADGET_STRING), its blinking cursor bar and the press that gives a field
 // the keyboard focus.
 //
 // A field shows the longest run of its text, from DispPos + 1, that

@@ -4,8 +4,8 @@
 
 #include "gui/congraph.h"
 #include "gui/desktop.h"
-#include "gui/gadget_calls.h"
 #include "gui/fonts.h"
+#include "gui/gadget_calls.h"
 #include "gui/gadget_input.h"
 #include "gui/help_line.h"
 #include "gui/layers.h"
@@ -86,7 +86,7 @@ void DrawTitle(const WindowType& w, int o) {
   if (!w.Text) return;
   const int x = w.X + w.Wide / 2;
   const int y = w.Y + o + 3;
-  if (static_cast<const TextType*>(w.Text)->WType >= PLeft) {
+  if (static_cast<const TextType*>(w.Text)->WType >= ALIGN_PLEFT) {
     WritePTextStruc(x, y, static_cast<const TextPType*>(w.Text));
   } else {
     WriteTextStruc(x, y, static_cast<const TextType*>(w.Text));

@@ -1,7 +1,7 @@
 #include "pc/dos_drives.h"
 
-#include <sys/stat.h>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>

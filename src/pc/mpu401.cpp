@@ -12,15 +12,12 @@ std::string Mpu401PortName(std::uint16_t base) {
 
 Mpu401::Mpu401(Machine& machine, std::uint16_t base, int irq)
     : machine_(machine), base_(base), irq_(irq), midi_(Mpu401PortName(base), *this) {
-  machine_.ports().Map(
-      base_, 1, [this](std::uint16_t) { return ReadData(); },
-      [this](std::uint16_t, std::uint8_t v) { WriteData(v); });
-  machine_.ports().Map(
+  data_port_ = machine_.ports().Map(
+      base_, 1, [this](std::uint16_t) { return ReadData(); }, [this](std::uint16_t, std::uint8_t v) { WriteData(v); });
+  status_port_ = machine_.ports().Map(
       static_cast<std::uint16_t>(base_ + 1), 1, [this](std::uint16_t) { return ReadStatus(); },
       [this](std::uint16_t, std::uint8_t v) { WriteCommand(v); });
 }
-
-Mpu401::~Mpu401() { machine_.ports().Unmap(base_, 2); }
 
 std::uint8_t Mpu401::ReadStatus() const {
   // Output is taken at once, so the card can always accept a byte.
@@ -79,17 +76,13 @@ void Mpu401::ReceiveMidi(std::uint8_t byte) {
 
 Wavecard::Wavecard(Machine& machine, std::uint16_t base, int irq) : Mpu401(machine, base, irq) {
   const auto port = static_cast<std::uint16_t>(base + kControlOffset);
-  this->machine().ports().Map(
+  control_ports_ = this->machine().ports().Map(
       port, 2,
-      [this, port](std::uint16_t p) {
-        return static_cast<std::uint8_t>(p == port ? control_ & 0xFF : control_ >> 8);
-      },
+      [this, port](std::uint16_t p) { return static_cast<std::uint8_t>(p == port ? control_ & 0xFF : control_ >> 8); },
       [this, port](std::uint16_t p, std::uint8_t v) {
         control_ = p == port ? static_cast<std::uint16_t>((control_ & 0xFF00) | v)
                              : static_cast<std::uint16_t>((control_ & 0x00FF) | (v << 8));
       });
 }
-
-Wavecard::~Wavecard() { machine().ports().Unmap(static_cast<std::uint16_t>(base() + kControlOffset), 2); }
 
 }  // namespace pc

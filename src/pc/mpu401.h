@@ -41,7 +41,6 @@ class Mpu401 : public Device, public MidiReceiver {
   static constexpr std::size_t kFifoCapacity = 1024;
 
   Mpu401(Machine& machine, std::uint16_t base, int irq);
-  ~Mpu401() override;
   Mpu401(const Mpu401&) = delete;
   Mpu401& operator=(const Mpu401&) = delete;
 
@@ -75,6 +74,8 @@ class Mpu401 : public Device, public MidiReceiver {
   std::deque<std::uint8_t> fifo_;
   std::uint8_t last_read_ = 0xFF;
   std::uint64_t dropped_ = 0;
+  PortBus::Claim data_port_;
+  PortBus::Claim status_port_;
 };
 
 class Wavecard : public Mpu401 {
@@ -82,12 +83,12 @@ class Wavecard : public Mpu401 {
   static constexpr std::uint16_t kControlOffset = 6;
 
   Wavecard(Machine& machine, std::uint16_t base, int irq);
-  ~Wavecard() override;
 
   std::uint16_t control() const { return control_; }
 
  private:
   std::uint16_t control_ = 0;
+  PortBus::Claim control_ports_;
 };
 
 // Port names in logs: "mpu401@330".

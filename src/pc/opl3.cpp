@@ -5,19 +5,17 @@ namespace pc {
 Opl3::Opl3(Machine& machine, std::uint16_t base) : machine_(machine), base_(base) {
   for (int bank = 0; bank < 2; ++bank) {
     const auto address = static_cast<std::uint16_t>(base_ + 2 * bank);
-    machine_.ports().Map(
+    ports_[2 * bank] = machine_.ports().Map(
         address, 1, [this](std::uint16_t) { return ReadStatus(); },
         [this, bank](std::uint16_t, std::uint8_t v) {
           latched_bank_ = bank;
           latched_reg_ = v;
         });
-    machine_.ports().Map(
+    ports_[2 * bank + 1] = machine_.ports().Map(
         static_cast<std::uint16_t>(address + 1), 1, [](std::uint16_t) { return std::uint8_t{0xFF}; },
         [this](std::uint16_t, std::uint8_t v) { WriteData(v); });
   }
 }
-
-Opl3::~Opl3() { machine_.ports().Unmap(base_, 4); }
 
 PcTime Opl3::TimerPeriod(int timer) const {
   const int count = 256 - registers_[0][timer == 0 ? 2 : 3];

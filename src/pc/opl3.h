@@ -37,7 +37,6 @@ class Opl3Sink {
 class Opl3 : public Device {
  public:
   Opl3(Machine& machine, std::uint16_t base);
-  ~Opl3() override;
   Opl3(const Opl3&) = delete;
   Opl3& operator=(const Opl3&) = delete;
 
@@ -69,6 +68,7 @@ class Opl3 : public Device {
   std::array<Timer, 2> timers_{};
   std::uint64_t writes_ = 0;
   std::shared_ptr<Opl3Sink> sink_;
+  std::array<PortBus::Claim, 4> ports_;  // address and data port of each bank
 };
 
 }  // namespace pc

@@ -4,7 +4,7 @@
 
 namespace pc {
 
-Pic::Pic(PortBus& bus) : bus_(bus) {
+Pic::Pic(PortBus& bus) {
   // The BIOS leaves the master at vector 08h and the slave at 70h, with only
   // the timer, keyboard and cascade lines open.
   chips_[0].vector_base = 0x08;
@@ -13,18 +13,13 @@ Pic::Pic(PortBus& bus) : bus_(bus) {
   chips_[1].imr = 0xFF;
   for (int chip = 0; chip < 2; ++chip) {
     const std::uint16_t command = chip == 0 ? kMasterCommand : kSlaveCommand;
-    bus_.Map(command, 1,
-             [this, chip](std::uint16_t) { return ReadCommand(chip); },
-             [this, chip](std::uint16_t, std::uint8_t v) { WriteCommand(chip, v); });
-    bus_.Map(static_cast<std::uint16_t>(command + 1), 1,
-             [this, chip](std::uint16_t) { return chips_[chip].imr; },
-             [this, chip](std::uint16_t, std::uint8_t v) { WriteData(chip, v); });
+    ports_[2 * chip] = bus.Map(
+        command, 1, [this, chip](std::uint16_t) { return ReadCommand(chip); },
+        [this, chip](std::uint16_t, std::uint8_t v) { WriteCommand(chip, v); });
+    ports_[2 * chip + 1] = bus.Map(
+        static_cast<std::uint16_t>(command + 1), 1, [this, chip](std::uint16_t) { return chips_[chip].imr; },
+        [this, chip](std::uint16_t, std::uint8_t v) { WriteData(chip, v); });
   }
-}
-
-Pic::~Pic() {
-  bus_.Unmap(kMasterCommand, 2);
-  bus_.Unmap(kSlaveCommand, 2);
 }
 
 int Pic::HighestBit(std::uint8_t bits) {

@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <functional>
 
-namespace pc {
+#include "pc/port_bus.h"
 
-class PortBus;
+namespace pc {
 
 class Pic {
  public:
@@ -29,7 +29,6 @@ class Pic {
   static constexpr int kCascadeIrq = 2;
 
   explicit Pic(PortBus& bus);
-  ~Pic();
 
   // Called whenever a request may have become deliverable.
   void SetOnRequest(std::function<void()> hook) { on_request_ = std::move(hook); }
@@ -62,9 +61,9 @@ class Pic {
   std::uint8_t ReadCommand(int chip) const;
   void NotifyRequest();
 
-  PortBus& bus_;
   std::array<Chip, 2> chips_{};
   std::function<void()> on_request_;
+  std::array<PortBus::Claim, 4> ports_;  // command and data port of each chip
 };
 
 }  // namespace pc

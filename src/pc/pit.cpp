@@ -10,22 +10,19 @@ namespace {
 constexpr std::int64_t kMaxCatchUpClocks = kPitInputHz / 10;  // 100 ms
 }  // namespace
 
-Pit::Pit(PortBus& bus, Scheduler& scheduler, Pic& pic) : bus_(bus), scheduler_(scheduler), pic_(pic) {
-  bus_.Map(kChannel0, 3,
-           [this](std::uint16_t port) { return port == kChannel0 ? ReadCount() : std::uint8_t{0}; },
-           [this](std::uint16_t port, std::uint8_t v) {
-             if (port == kChannel0) WriteCount(v);
-           });
-  bus_.Map(kControl, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { WriteControl(v); });
+Pit::Pit(PortBus& bus, Scheduler& scheduler, Pic& pic) : scheduler_(scheduler), pic_(pic) {
+  counter_ports_ = bus.Map(
+      kChannel0, 3, [this](std::uint16_t port) { return port == kChannel0 ? ReadCount() : std::uint8_t{0}; },
+      [this](std::uint16_t port, std::uint8_t v) {
+        if (port == kChannel0) WriteCount(v);
+      });
+  control_port_ = bus.Map(kControl, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { WriteControl(v); });
   // The BIOS programs the 18.2 Hz clock at power-on.
   last_expiry_clocks_ = NsToClocks(scheduler_.Now());
   Reschedule();
 }
 
-Pit::~Pit() {
-  scheduler_.Cancel(event_);
-  bus_.Unmap(kChannel0, 4);
-}
+Pit::~Pit() { scheduler_.Cancel(event_); }
 
 void Pit::WriteControl(std::uint8_t value) {
   if ((value >> 6) != 0) return;  // channels 1 and 2 are not modelled

@@ -13,11 +13,11 @@
 
 #include <cstdint>
 
+#include "pc/port_bus.h"
 #include "pc/scheduler.h"
 
 namespace pc {
 
-class PortBus;
 class Pic;
 
 class Pit {
@@ -42,7 +42,6 @@ class Pit {
   void Reschedule();
   void Expire();
 
-  PortBus& bus_;
   Scheduler& scheduler_;
   Pic& pic_;
   std::uint32_t count_ = 65536;
@@ -55,6 +54,8 @@ class Pit {
   std::uint16_t latched_ = 0;
   bool latch_valid_ = false;
   bool read_low_next_ = true;
+  PortBus::Claim counter_ports_;
+  PortBus::Claim control_port_;
 };
 
 }  // namespace pc

@@ -4,12 +4,10 @@ namespace pc {
 
 Uart8250::Uart8250(Machine& machine, std::uint16_t base, int irq, std::string name)
     : machine_(machine), base_(base), irq_(irq), midi_(std::move(name), *this) {
-  machine_.ports().Map(
+  ports_ = machine_.ports().Map(
       base_, 8, [this](std::uint16_t port) { return Read(static_cast<std::uint16_t>(port - base_)); },
       [this](std::uint16_t port, std::uint8_t v) { Write(static_cast<std::uint16_t>(port - base_), v); });
 }
-
-Uart8250::~Uart8250() { machine_.ports().Unmap(base_, 8); }
 
 bool Uart8250::Pending() const { return Identify() != 0x01; }
 

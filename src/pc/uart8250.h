@@ -49,7 +49,6 @@ class Uart8250 : public MidiReceiver {
   static constexpr std::uint8_t kLsrTxEmpty = 0x40;
 
   Uart8250(Machine& machine, std::uint16_t base, int irq, std::string name);
-  ~Uart8250() override;
   Uart8250(const Uart8250&) = delete;
   Uart8250& operator=(const Uart8250&) = delete;
 
@@ -91,6 +90,7 @@ class Uart8250 : public MidiReceiver {
   bool line_ = false;
   std::deque<std::uint8_t> fifo_;
   std::uint64_t dropped_ = 0;
+  PortBus::Claim ports_;
 };
 
 // The machine's serial ports (those the configuration marks present).

@@ -47,23 +47,14 @@ Vga::Vga(DisplayType display, Cpu* cpu)
   LoadDefaultPalette();
 }
 
-Vga::~Vga() {
-  if (!ports_) return;
-  ports_->Unmap(0x3BA, 1);
-  ports_->Unmap(0x3C0, 2);
-  ports_->Unmap(0x3C7, 3);
-  ports_->Unmap(0x3DA, 1);
-}
-
 void Vga::MapPorts(PortBus& ports) {
   if (display_ == DisplayType::kNone) return;
-  ports_ = &ports;
   auto read = [this](std::uint16_t port) { return ReadPort(port); };
   auto write = [this](std::uint16_t port, std::uint8_t value) { WritePort(port, value); };
-  ports.Map(0x3BA, 1, read, write);
-  ports.Map(0x3C0, 2, read, write);
-  if (HasDac()) ports.Map(0x3C7, 3, read, write);
-  ports.Map(0x3DA, 1, read, write);
+  port_claims_.push_back(ports.Map(0x3BA, 1, read, write));
+  port_claims_.push_back(ports.Map(0x3C0, 2, read, write));
+  if (HasDac()) port_claims_.push_back(ports.Map(0x3C7, 3, read, write));
+  port_claims_.push_back(ports.Map(0x3DA, 1, read, write));
 }
 
 void Vga::LoadDefaultPalette() {

@@ -43,6 +43,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -85,7 +86,6 @@ class Vga : public Device {
 
   // With `cpu`, the services and the snapshot take the CPU lock themselves.
   explicit Vga(DisplayType display = DisplayType::kVgaColor, Cpu* cpu = nullptr);
-  ~Vga() override;
   Vga(const Vga&) = delete;
   Vga& operator=(const Vga&) = delete;
 
@@ -152,7 +152,6 @@ class Vga : public Device {
 
   DisplayType display_;
   Cpu* cpu_;
-  PortBus* ports_ = nullptr;
   std::array<std::array<std::uint8_t, kPlaneBytes>, kPlanes> planes_{};
   std::atomic<std::uint64_t> changes_{0};
   std::atomic<std::uint64_t> palette_version_{0};
@@ -165,6 +164,7 @@ class Vga : public Device {
   int dac_read_component_ = 0, dac_write_component_ = 0;
   Rgb dac_write_latch_;
   std::uint8_t status_toggle_ = 0;
+  std::vector<PortBus::Claim> port_claims_;
 };
 
 }  // namespace pc

@@ -2,8 +2,11 @@
 
 #include "app/dialogs.h"
 #include "drivers/host/vq_drv.h"
+#include "gui/congraph.h"
 #include "gui/desktop.h"
+#include "gui/fonts.h"
 #include "gui/msg_queue.h"
+#include "gui/per_bar.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_error.h"
 #include "playback/batch_play.h"
@@ -15,6 +18,8 @@
 #include "shell/platform.h"
 #include "shell/vq_cfg.h"
 #include "song/song.h"
+#include "song/vq_load.h"
+#include "song/vq_stdm.h"
 
 namespace shell {
 
@@ -245,6 +250,12 @@ void ResetProgramState() {
   handler_installed = false;
   ResetConfigState();
   ResetLanguageState();
+  song::ResetSongState();
+  song::ResetSongReaderState();
+  song::ResetStreamState();
+  gui::ResetConGraphState();
+  gui::ResetFontsState();
+  gui::ResetPerBarState();
 }
 
 }  // namespace shell

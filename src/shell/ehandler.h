@@ -29,9 +29,10 @@ void CheckParameter();
 // code 0, releasing what start-up built so far (no banner, no desktop).
 [[noreturn]] void EndAfterDriverList();
 
-// Resets the state of this unit and of the configuration and language
-// units to their start values, so that one process can run the program more
-// than once (tests).
+// Resets the state of this unit, of the configuration and language units,
+// of the song model and of the screen primitives, fonts and percentage bar
+// to their start values, so that one process can run the program more than
+// once (tests).
 void ResetProgramState();
 
 }  // namespace shell

@@ -16,11 +16,13 @@ std::array<ChAssignType, 16> ChAssign{};
 std::int32_t NEvents = 0;
 std::int32_t SFEvent = 0;
 bool SMF_MemError = false;
-SongCfgDisposeProc Dispose_SongCfgList = nullptr;
 
 namespace {
 pc::Machine* machine_ = nullptr;
-}
+SongHooks hooks;
+}  // namespace
+
+void SetSongHooks(const SongHooks& song_hooks) { hooks = song_hooks; }
 
 void SongAttach(pc::Machine& machine) { machine_ = &machine; }
 
@@ -107,9 +109,23 @@ void DisposeXary() {
 }
 
 void DisposeIT() {
-  if (Dispose_SongCfgList) Dispose_SongCfgList();
+  if (hooks.dispose_song_cfg_list) hooks.dispose_song_cfg_list();
   DisposeSong(Song);
   DisposeXary();
+}
+
+void ResetSongState() {
+  Song = nullptr;
+  FirstXMsg = nullptr;
+  XMsg = nullptr;
+  OMS = {};
+  OrigOMS = {};
+  SoloNum = 0;
+  ChAssign = {};
+  NEvents = 0;
+  SFEvent = 0;
+  SMF_MemError = false;
+  hooks = SongHooks{};
 }
 
 }  // namespace song

@@ -126,10 +126,19 @@ inline bool AppendEvent(vqsng& S, int t, const VQEvent& event) {
 }
 void DisposeSong(pvqsng& S);
 void DisposeXary();
-// The configuration database registers its list release here.
-using SongCfgDisposeProc = void (*)();
-extern SongCfgDisposeProc Dispose_SongCfgList;
+// The song configuration list belongs to the application's configuration
+// database, which installs its release (Dispose_SongCfgList) here; DisposeIT
+// calls it first.
+struct SongHooks {
+  void (*dispose_song_cfg_list)() = nullptr;
+};
+void SetSongHooks(const SongHooks& hooks);
 void DisposeIT();
+// Forgets the song and the set-up messages without freeing them (their heap
+// belongs to a machine that may be gone) and puts the channel modes, the
+// counters and the hook record back at their start values, for tests and a
+// second program run. The machine binding stays.
+void ResetSongState();
 
 // Heap helpers with the free-memory check; nullptr sets SMF_MemError.
 void* SongAllocate(std::size_t size);

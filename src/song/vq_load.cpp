@@ -417,4 +417,12 @@ std::uint8_t SMF_Open(std::string_view file_name, std::int32_t& sf_event) {
   return IS_OK;
 }
 
+void ResetSongReaderState() {
+  THeader = HeaderType{};
+  TimeOfs = 0;
+  Tempo = 0;
+  Time = 0;
+  XEvt = 0;
+}
+
 }  // namespace song

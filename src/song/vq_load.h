@@ -37,4 +37,8 @@ extern std::int32_t XEvt;
 // longer than 2^28 - 1 internal ticks is a FORMAT_ERROR.
 std::uint8_t SMF_Open(std::string_view file_name, std::int32_t& sf_event);
 
+// The header and tempo of the last file read back at their start values
+// (tests, a second program run).
+void ResetSongReaderState();
+
 }  // namespace song

@@ -29,16 +29,17 @@ StreamState io;
 
 // Every block transfer runs with the timer server stopped, so that neither
 // playback nor the GUI ticker runs while DOS is busy.
-void TransferStopTimer() { playback::Stop_Timer(); }
-void TransferRestartTimer() { playback::Restart_Timer(); }
+template <typename Transfer>
+int WhileTimerStopped(Transfer transfer) {
+  const playback::TimerStopped stopped;
+  return transfer();
+}
 
 [[gnu::noinline]] bool FillBuffer() {
   if (io.end || io.file < 0) return false;
   pc::Dos& dos = SongMachine().dos();
   std::size_t got = 0;
-  TransferStopTimer();
-  const int error = dos.Read(io.file, io.buffer.data(), STDM_BlockSize, got);
-  TransferRestartTimer();
+  const int error = WhileTimerStopped([&] { return dos.Read(io.file, io.buffer.data(), STDM_BlockSize, got); });
   if (error != 0 || got == 0) {
     io.end = true;
     io.fill = 0;
@@ -147,9 +148,7 @@ void Flush() {
   if (io.fill == 0) return;
   if (STDM_Error == 0 && io.file >= 0) {
     pc::Dos& dos = SongMachine().dos();
-    TransferStopTimer();
-    STDM_Error = static_cast<std::uint8_t>(WriteBytes(io.buffer.data(), io.fill));
-    TransferRestartTimer();
+    STDM_Error = static_cast<std::uint8_t>(WhileTimerStopped([] { return WriteBytes(io.buffer.data(), io.fill); }));
     if (STDM_Error != 0) {
       dos.Close(io.file);
       io.file = -1;
@@ -167,10 +166,11 @@ bool STDM_OpenSong(std::string_view file_name) {
   io = StreamState{};
   pc::Dos& dos = SongMachine().dos();
   int handle = -1;
-  TransferStopTimer();
-  const int error = dos.Open(file_name, pc::OpenMode::kRead, handle);
-  if (!error) dos.Size(handle, io.size);
-  TransferRestartTimer();
+  const int error = WhileTimerStopped([&] {
+    const int opened = dos.Open(file_name, pc::OpenMode::kRead, handle);
+    if (!opened) dos.Size(handle, io.size);
+    return opened;
+  });
   if (error) return false;
   io.file = handle;
   return true;
@@ -250,9 +250,7 @@ bool STDM_GetEvent(EventType& event) {
 
 void STDM_Close() {
   if (io.file >= 0) {
-    TransferStopTimer();
-    SongMachine().dos().Close(io.file);
-    TransferRestartTimer();
+    WhileTimerStopped([] { return SongMachine().dos().Close(io.file); });
   }
   io.file = -1;
   io.fill = 0;
@@ -263,9 +261,7 @@ void STDM_NewSong(std::string_view file_name) {
   if (io.file >= 0) STDM_Close();
   io = StreamState{};
   int handle = -1;
-  TransferStopTimer();
-  const int error = SongMachine().dos().Create(file_name, handle);
-  TransferRestartTimer();
+  const int error = WhileTimerStopped([&] { return SongMachine().dos().Create(file_name, handle); });
   STDM_Error = static_cast<std::uint8_t>(error);
   STDM_TrackLen = 0;
   if (!error) io.file = handle;
@@ -353,16 +349,17 @@ void STDM_EOFWriteTrack() {
   Flush();
   if (STDM_Error != 0 || io.file < 0) return;
   pc::Dos& dos = SongMachine().dos();
-  std::uint32_t at = 0;
-  TransferStopTimer();
-  int error = dos.Position(io.file, at);
-  if (!error) error = dos.Seek(io.file, at - STDM_TrackLen - 4);
-  std::uint8_t length[4] = {static_cast<std::uint8_t>(STDM_TrackLen >> 24),
-                            static_cast<std::uint8_t>(STDM_TrackLen >> 16),
-                            static_cast<std::uint8_t>(STDM_TrackLen >> 8), static_cast<std::uint8_t>(STDM_TrackLen)};
-  if (!error) error = WriteBytes(length, 4);
-  if (!error) error = dos.Seek(io.file, at);
-  TransferRestartTimer();
+  const int error = WhileTimerStopped([&] {
+    std::uint32_t at = 0;
+    int failed = dos.Position(io.file, at);
+    if (!failed) failed = dos.Seek(io.file, at - STDM_TrackLen - 4);
+    std::uint8_t length[4] = {static_cast<std::uint8_t>(STDM_TrackLen >> 24),
+                              static_cast<std::uint8_t>(STDM_TrackLen >> 16),
+                              static_cast<std::uint8_t>(STDM_TrackLen >> 8), static_cast<std::uint8_t>(STDM_TrackLen)};
+    if (!failed) failed = WriteBytes(length, 4);
+    if (!failed) failed = dos.Seek(io.file, at);
+    return failed;
+  });
   if (error) {
     STDM_Error = static_cast<std::uint8_t>(error);
     dos.Close(io.file);
@@ -373,12 +370,18 @@ void STDM_EOFWriteTrack() {
 void STDM_NewClose() {
   Flush();
   if (STDM_Error == 0 && io.file >= 0) {
-    TransferStopTimer();
-    const int error = SongMachine().dos().Close(io.file);
-    TransferRestartTimer();
+    const int error = WhileTimerStopped([] { return SongMachine().dos().Close(io.file); });
     if (error) STDM_Error = static_cast<std::uint8_t>(error);
   }
   io.file = -1;
+}
+
+void ResetStreamState() {
+  io = StreamState{};
+  STDM_TrackLen = 0;
+  STDM_Error = 0;
+  NumDone = 0;
+  ShowPerBar = false;
 }
 
 }  // namespace song

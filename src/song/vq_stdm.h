@@ -86,4 +86,9 @@ void STDM_PutEvent(const EventType& event);
 void STDM_EOFWriteTrack();
 void STDM_NewClose();
 
+// Forgets an open file without closing it (its machine may be gone) and puts
+// the counters and the error back at their start values, for tests and a
+// second program run. STDM_PerBar, which the desktop installs, stays.
+void ResetStreamState();
+
 }  // namespace song

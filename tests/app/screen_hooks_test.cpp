@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dialogs.h"
+#include "app/song_cfg.h"
 #include "gui/desktop.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
@@ -24,7 +25,7 @@ class ScreenHooks : public ::testing::Test {
   void SetUp() override {
     machine_ = &fixture_.Build();
     playback::TmServerAttach(*machine_);
-    song::SMF_MemError = false;
+    song::ResetSongState();
     gui::CreateGFXQueue();
     gui::CreateSysQueue(gui::SysQueue);
     gui::ResetMouseState();
@@ -56,6 +57,19 @@ TEST_F(ScreenHooks, AMemoryErrorOpensTheMemoryMessageWithItsOkButton) {
   EXPECT_EQ(LastInfoReq.Second, nullptr);
   EXPECT_EQ(LastInfoReq.Title, &WT_MemError);
   EXPECT_EQ(Gad_OK.UserData, &CloseMemError);
+}
+
+// The song model, below the configuration database, frees its list with the
+// song.
+TEST_F(ScreenHooks, DisposingTheSongReleasesItsConfigurationList) {
+  song::SongAttach(*machine_);
+  const std::size_t before = machine_->heap().Used();
+  ReadSongCfgFile("C:\\", "song.mid");  // no database yet: only the own setting
+  ASSERT_NE(SongCfgList, nullptr);
+  ASSERT_GT(machine_->heap().Used(), before);
+  song::DisposeIT();
+  EXPECT_EQ(SongCfgList, nullptr);
+  EXPECT_EQ(machine_->heap().Used(), before);
 }
 
 TEST_F(ScreenHooks, TheTicksCountdownAsksShufflePlayAndQueuesItsSearch) {

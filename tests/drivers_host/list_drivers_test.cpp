@@ -1,15 +1,14 @@
 // --list-drivers through the program's own command line, in a program
 // directory of its own.
 #include <gtest/gtest.h>
-
-#include "support/run_seqdeck.h"
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
+#include "support/run_seqdeck.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
+#include "drivers/host/vq_drv.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -9,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "drivers/host/vq_drv.h"
 #include "pc/machine.h"
 #include "pc/temp_dir.h"
 #include "playback/tm_server.h"
@@ -68,9 +70,12 @@ class DriverHost : public ::testing::Test {
     unsetenv("SEQDECK_TESTDRV_MARKED_RAN");
     unsetenv("SEQDECK_TESTDRV_NOSIG_RAN");
     g_received.clear();
-    machine_.ports().Map(kProbePort, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { log_ += char(v); });
-    machine_.ports().Map(kDataPort, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { sent_.push_back(v); });
-    machine_.ports().Map(kInputPort, 1, [this](std::uint16_t) { return Next(); }, nullptr);
+    ports_[0] =
+        machine_.ports().Map(kProbePort, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { log_ += char(v); });
+    ports_[1] =
+        machine_.ports().Map(kDataPort, 1, nullptr, [this](std::uint16_t, std::uint8_t v) { sent_.push_back(v); });
+    ports_[2] = machine_.ports().Map(
+        kInputPort, 1, [this](std::uint16_t) { return Next(); }, nullptr);
     playback::TmServerAttach(machine_);
     VqDrvAttach(machine_, "D:");
     SetMaxSpeed(500);
@@ -103,6 +108,7 @@ class DriverHost : public ::testing::Test {
   std::string log_;
   std::vector<std::uint8_t> sent_;
   std::deque<std::uint8_t> input_;
+  std::array<pc::PortBus::Claim, 3> ports_;  // probe, data and input port
 };
 
 TEST_F(DriverHost, ScanListsUsableDriversSortedAndRunsNoCodeOfAnUnsignedFile) {
@@ -475,9 +481,9 @@ TEST_F(DriverHost, SettingsRequesterResourcesAndRadioRoutines) {
   EXPECT_EQ(caps->X, 197);
   EXPECT_EQ(caps->H, 222);
   ASSERT_NE(caps->Res_GFXLayer, nullptr);
-  EXPECT_EQ(caps->Res_GFXLayer->GFXType, Group);
+  EXPECT_EQ(caps->Res_GFXLayer->GFXType, LAYER_GROUP);
   const auto* label = static_cast<const TextPType*>(caps->Res_GFXLayer->Next->GFXLayer);
-  EXPECT_EQ(caps->Res_GFXLayer->Next->GFXType, pTxt);
+  EXPECT_EQ(caps->Res_GFXLayer->Next->GFXType, LAYER_PTXT);
   EXPECT_STREQ(label->Text, "330");
 
   GadgetType* radio_a = caps->Res_Gadgets;

@@ -2,6 +2,7 @@
 // `seqdeck --headless --clock=sim --play=SONG --wav=OUT` to a WAV as long as
 // the song (plus release tails) and not silent.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cmath>
@@ -14,8 +15,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The FM synthesizer driven byte by byte as the host drives it, checked on
 // the register writes that reach the chip's ports.
+#include "drivers/fm/fm_synth.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "drivers/fm/fm_synth.h"
 #include "drivers/fm/fm_tables.h"
 #include "fm/fm_test_chip.h"
 

@@ -129,7 +129,7 @@ TEST_F(MidiFmxModule, SettingsRequesterRecords) {
   const CapsType* caps = image_->MIDI_GetDevCaps();
   std::vector<int> kinds;
   for (GFXLayerType* l = caps->Res_GFXLayer; l != nullptr; l = l->Next) kinds.push_back(l->GFXType);
-  EXPECT_EQ(kinds, (std::vector<int>{FillBox, Col3Rect, Group, pTxt}));
+  EXPECT_EQ(kinds, (std::vector<int>{LAYER_FILLBOX, LAYER_COL3RECT, LAYER_GROUP, LAYER_PTXT}));
   const auto* group = static_cast<GroupType*>(caps->Res_GFXLayer->Next->Next->GFXLayer);
   EXPECT_EQ(group->Text->Text, 326);
   std::vector<std::string> labels;

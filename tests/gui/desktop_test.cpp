@@ -15,9 +15,9 @@ struct Recorded {
 Recorded* recorded = nullptr;
 
 FillBoxType barFill{0, 0, 640, 22, 7};
-GFXLayerType barChain{nullptr, FillBox, &barFill};
+GFXLayerType barChain{nullptr, LAYER_FILLBOX, &barFill};
 RectType mixerFrame{0, 22, 640, 306, 10};
-GFXLayerType mixerChain{nullptr, Rect, &mixerFrame};
+GFXLayerType mixerChain{nullptr, LAYER_RECT, &mixerFrame};
 
 class DeskTopTest : public WindowTest {
  protected:

@@ -1,8 +1,9 @@
 // A driver's settings requester, opened from the records of the loaded
 // midi_fmx.drv as the configuration requester opens it, drawn and operated
 // through the real toolkit and the hooks the application wires.
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <string>
 #include <utility>
 
@@ -135,7 +136,7 @@ TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
   playback::ResetTransportState();
   app::InstallScreenHooks();
   ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 1};
-  GadgetType play = MakeGadget(549, 24, 43, 22, BoolGadget, GAD_THREESTATE, &pressedFaces);
+  GadgetType play = MakeGadget(549, 24, 43, 22, GADGET_BOOL, GAD_THREESTATE, &pressedFaces);
   play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 6};
   app::TransportGadgets[playback::PlayButton] = &play;
   PrintGadget(0, 0, &play, nullptr);

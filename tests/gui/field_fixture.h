@@ -58,7 +58,7 @@ class FieldTest : public WindowTest {
     field_.Y = kFieldY;
     field_.Wide = static_cast<std::int16_t>(wide);
     field_.Heigh = static_cast<std::int16_t>(H() + 2);
-    field_.GadgetIDType = StringGadget;
+    field_.GadgetIDType = GADGET_STRING;
     field_.GadgetInfo = &info_;
     field_.GadgetHelp = 9999;
     DrawFillBox(X0() - 2, Y0() - 1, wide + 4, H() + 2, 15);

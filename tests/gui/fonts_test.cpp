@@ -213,21 +213,21 @@ TEST_F(Text, ChainsAlignOnTheCallersPointThenShift) {
     bool pointer;
     int (*start)(int x, int dx, int width);
   } cases[] = {
-      {Left, false, [](int x, int dx, int) { return x + dx; }},
-      {Center, false, [](int x, int dx, int w) { return x - w / 2 + dx; }},
-      {Right, false, [](int x, int dx, int w) { return x - w + dx; }},
-      {PCenter, false, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
-      {PLeft, true, [](int x, int dx, int) { return x + dx; }},
-      {PCenter, true, [](int x, int dx, int w) { return x - w / 2 + dx; }},
-      {PRight, true, [](int x, int dx, int w) { return x - w + dx; }},
-      {Center, true, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
+      {ALIGN_LEFT, false, [](int x, int dx, int) { return x + dx; }},
+      {ALIGN_CENTER, false, [](int x, int dx, int w) { return x - w / 2 + dx; }},
+      {ALIGN_RIGHT, false, [](int x, int dx, int w) { return x - w + dx; }},
+      {ALIGN_PCENTER, false, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
+      {ALIGN_PLEFT, true, [](int x, int dx, int) { return x + dx; }},
+      {ALIGN_PCENTER, true, [](int x, int dx, int w) { return x - w / 2 + dx; }},
+      {ALIGN_PRIGHT, true, [](int x, int dx, int w) { return x - w + dx; }},
+      {ALIGN_CENTER, true, [](int x, int dx, int) { return x + dx; }},  // wrong kind: left
   };
   for (const Case& c : cases) {
     Scramble();
     const Snapshot before = Snap();
-    TextType second{nullptr, 0, 20, 5, Left, 4, 0};
+    TextType second{nullptr, 0, 20, 5, ALIGN_LEFT, 4, 0};
     TextType first{&second, 10, 3, 15, c.wtype, 1, 2};
-    TextPType psecond{nullptr, 0, 20, 5, PLeft, 4, "pan"};
+    TextPType psecond{nullptr, 0, 20, 5, ALIGN_PLEFT, 4, "pan"};
     TextPType pfirst{&psecond, 10, 3, 15, c.wtype, 1, "Transpose"};
     if (c.pointer) {
       WritePTextStruc(100, 50, &pfirst);

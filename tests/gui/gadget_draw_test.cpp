@@ -12,7 +12,7 @@ namespace {
 class GadgetDraw : public GadgetTest {};
 
 TEST_F(GadgetDraw, APictureButtonShowsItsSelectRenderWhileSelected) {
-  GadgetType g = MakeGadget(100, 50, 74, 27, BoolGadget);
+  GadgetType g = MakeGadget(100, 50, 74, 27, GADGET_BOOL);
   g.GadgetRender = kOkNormal;
   g.SelectRender = kOkPressed;
   PrintGadget(10, 20, &g, nullptr);
@@ -24,8 +24,8 @@ TEST_F(GadgetDraw, APictureButtonShowsItsSelectRenderWhileSelected) {
 
 TEST_F(GadgetDraw, AButtonsTextMovesTwoPixelsWhenSelected) {
   Texts()[153] = "OK";
-  TextType text{nullptr, 10, 4, 14, Left, 1, 153};
-  GadgetType g = MakeGadget(100, 50, 60, 24, BoolGadget);  // picture 0: only the text
+  TextType text{nullptr, 10, 4, 14, ALIGN_LEFT, 1, 153};
+  GadgetType g = MakeGadget(100, 50, 60, 24, GADGET_BOOL);  // picture 0: only the text
   g.Text = &text;
   const auto ink = [&] {
     std::set<std::pair<int, int>> out;
@@ -58,7 +58,7 @@ TEST_F(GadgetDraw, AThreeStateButtonPicksItsPairByStatusAndItsPictureBySelect) {
   };
   for (const Case& c : cases) {
     ThreeStateInfoType info{kRadioOff, kRadioOffSelect, c.status};
-    GadgetType g = MakeGadget(40, 30, 24, 15, BoolGadget, GAD_THREESTATE | (c.select ? GAD_SELECT : 0), &info);
+    GadgetType g = MakeGadget(40, 30, 24, 15, GADGET_BOOL, GAD_THREESTATE | (c.select ? GAD_SELECT : 0), &info);
     g.GadgetRender = kRadioOn;
     g.SelectRender = kRadioOnSelect;
     PrintGadget(0, 0, &g, nullptr);
@@ -81,7 +81,7 @@ TEST_F(GadgetDraw, ATextButtonHasItsBevelByThePixel) {
       {118, 101, 4, 3},  {101, 110, 4, 3},  {110, 110, 5, 4},  {118, 105, 5, 4},  // inner corners, bottom, right
       {105, 105, 4, 4},  {117, 109, 4, 4},                                        // face
   };
-  GadgetType g = MakeGadget(100, 100, 20, 12, BoolGadget, GAD_TEXT);
+  GadgetType g = MakeGadget(100, 100, 20, 12, GADGET_BOOL, GAD_TEXT);
   Scramble();
   PrintGadget(0, 0, &g, nullptr);
   for (const Case& c : cases) EXPECT_EQ(GetPix(c.x, c.y), c.normal) << c.x << "," << c.y;
@@ -94,8 +94,8 @@ TEST_F(GadgetDraw, ATextButtonHasItsBevelByThePixel) {
 
 TEST_F(GadgetDraw, ATextButtonCentresItsTextAndShiftsItWhenPressed) {
   Texts()[153] = "OK";
-  TextType text{nullptr, 0, 0, 14, Center, 1, 153};
-  GadgetType g = MakeGadget(100, 100, 60, 20, BoolGadget, GAD_TEXT);
+  TextType text{nullptr, 0, 0, 14, ALIGN_CENTER, 1, 153};
+  GadgetType g = MakeGadget(100, 100, 60, 20, GADGET_BOOL, GAD_TEXT);
   g.Text = &text;
   PrintGadget(0, 0, &g, nullptr);
   int minX = 999, maxX = -1, minY = 999;
@@ -118,13 +118,13 @@ TEST_F(GadgetDraw, ATextButtonCentresItsTextAndShiftsItWhenPressed) {
 
 TEST_F(GadgetDraw, NothingIsDrawnForInvisibleGadgetsCheckAreasPictureZeroOrAPictureOutsideItsBitmap) {
   CheckAreaInfoType check{};
-  GadgetType invisible = MakeGadget(10, 10, 74, 27, BoolGadget, GAD_INVISIBLE);
+  GadgetType invisible = MakeGadget(10, 10, 74, 27, GADGET_BOOL, GAD_INVISIBLE);
   invisible.GadgetRender = kOkNormal;
-  GadgetType area = MakeGadget(10, 10, 74, 27, CheckArea, 0, &check);
-  GadgetType none = MakeGadget(10, 10, 74, 27, BoolGadget);
-  GadgetType outside = MakeGadget(10, 10, 74, 27, BoolGadget);
+  GadgetType area = MakeGadget(10, 10, 74, 27, GADGET_CHECKAREA, 0, &check);
+  GadgetType none = MakeGadget(10, 10, 74, 27, GADGET_BOOL);
+  GadgetType outside = MakeGadget(10, 10, 74, 27, GADGET_BOOL);
   outside.GadgetRender = RenderType{GFX_Buttons, 20, 40, 40};  // rows 40..66 of 53
-  GadgetType wide = MakeGadget(10, 10, 74, 27, BoolGadget);
+  GadgetType wide = MakeGadget(10, 10, 74, 27, GADGET_BOOL);
   wide.GadgetRender = RenderType{GFX_Buttons, 34, 0, 40};  // columns past the row's end
   GadgetType unknownKind = MakeGadget(10, 10, 74, 27, 42);
   Scramble();
@@ -137,7 +137,7 @@ TEST_F(GadgetDraw, ATextFieldHasItsFrameAndShowsWhatFits) {
   StringInfoType info{};
   std::snprintf(info.Buffer.data(), info.Buffer.size(), "%s", "Hello world, a long text");
   info.DispPos = 5;
-  GadgetType g = MakeGadget(100, 100, 40, 12, StringGadget, 0, &info);
+  GadgetType g = MakeGadget(100, 100, 40, 12, GADGET_STRING, 0, &info);
   Scramble();
   const Snapshot before = Snap();
   PrintGadget(0, 0, &g, nullptr);
@@ -161,7 +161,7 @@ TEST_F(GadgetDraw, APreselectedTextFieldTakesTheFocusWhenDrawn) {
   info.Flags = STR_PRESELECT;
   std::snprintf(info.Buffer.data(), info.Buffer.size(), "%s", "abc");
   info.CursorPos = 2;
-  GadgetType g = MakeGadget(20, 20, 80, 12, StringGadget, 0, &info);
+  GadgetType g = MakeGadget(20, 20, 80, 12, GADGET_STRING, 0, &info);
   WindowType* w = OpenWindow(100, 100, 200, 100, 0, &g, nullptr, PatternColour(10), nullptr, 2);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(g.Flags & GAD_SELECT);
@@ -206,7 +206,7 @@ TEST_F(GadgetDraw, SliderKnobsSitWhereTheirPotSays) {
     info.Body = c.body;
     info.BodyCol = 8;
     info.KnopCol = 12;
-    GadgetType g = MakeGadget(20, 100, c.w, c.h, PropGadget, 0, &info);
+    GadgetType g = MakeGadget(20, 100, c.w, c.h, GADGET_PROP, 0, &info);
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, kDeskTopColour);
     PrintGadget(0, 0, &g, nullptr);
     EXPECT_EQ(info.KnopPos, c.knopPos) << c.name;
@@ -254,7 +254,7 @@ TEST_F(GadgetDraw, PictureKnobsStayInsideTheirTrack) {
     info.BodyCol = 8;
     info.Wide = 40;
     info.Heigh = 13;
-    GadgetType g = MakeGadget(100, 100, c.w, c.h, PropGadget, 0, &info);
+    GadgetType g = MakeGadget(100, 100, c.w, c.h, GADGET_PROP, 0, &info);
     g.GadgetRender = kTempoKnob;
     g.SelectRender = kTempoKnobHeld;
     PrintGadget(0, 0, &g, nullptr);
@@ -295,8 +295,8 @@ TEST_F(GadgetDraw, AMovedKnobRedrawsOnlyWhatMoved) {
     moved.Wide = 40;
     moved.Heigh = 13;
     PropInfoType fresh = moved;
-    GadgetType a = MakeGadget(20, 20, c.w, c.h, PropGadget, 0, &moved);
-    GadgetType b = MakeGadget(20, 190, c.w, c.h, PropGadget, 0, &fresh);
+    GadgetType a = MakeGadget(20, 20, c.w, c.h, GADGET_PROP, 0, &moved);
+    GadgetType b = MakeGadget(20, 190, c.w, c.h, GADGET_PROP, 0, &fresh);
     a.GadgetRender = b.GadgetRender = kTempoKnob;
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, kDeskTopColour);
     PrintGadget(0, 0, &a, nullptr);
@@ -328,7 +328,7 @@ TEST_F(GadgetDraw, DrawKnobToTheSamePlaceAndFastModifyPropToTheSamePotChangeNoPi
   info.Body = 6553;
   info.BodyCol = 8;
   info.KnopCol = 12;
-  GadgetType g = MakeGadget(20, 20, 200, 12, PropGadget, GAD_DESKTOP, &info);
+  GadgetType g = MakeGadget(20, 20, 200, 12, GADGET_PROP, GAD_DESKTOP, &info);
   PrintGadget(0, 0, &g, nullptr);
   EXPECT_EQ(info.KnopPos, 91);  // 200 x 30001 div 65535
   const Snapshot before = Snap();
@@ -347,7 +347,7 @@ struct Fader {
   GadgetType g{};
   Fader(int x, int y, int knop) {
     info.KnopPos = static_cast<std::uint16_t>(knop);
-    g = MakeGadget(x, y, 17, 98, VolumeGadget, 0, &info);
+    g = MakeGadget(x, y, 17, 98, GADGET_VOLUME, 0, &info);
     g.GadgetRender = kFaderKnob;
   }
 };
@@ -410,7 +410,7 @@ TEST_F(GadgetDraw, AFaderKnobMovedOnePixelChangesOnlyThatStripAndTheKnob) {
 
 TEST_F(GadgetDraw, ARotaryKnobShowsItsPositionFromTheStackedPictures) {
   ScrewInfoType info{};
-  GadgetType g = MakeGadget(50, 50, 23, 17, ScrewGadget, 0, &info);
+  GadgetType g = MakeGadget(50, 50, 23, 17, GADGET_SCREW, 0, &info);
   g.GadgetRender = RenderType{GFX_SkrueBut, 0, 99, 6};  // Ypos is not used
   g.SelectRender = RenderType{GFX_SkrueBut, 3, 99, 6};
   for (std::int8_t pos : {0, 7, 14}) {
@@ -426,10 +426,10 @@ TEST_F(GadgetDraw, ARotaryKnobShowsItsPositionFromTheStackedPictures) {
 
 TEST_F(GadgetDraw, ModifyGadgetRedrawsOnlyAChange) {
   ThreeStateInfoType info{kRadioOff, kRadioOffSelect, 1};
-  GadgetType radio = MakeGadget(10, 10, 24, 15, BoolGadget, GAD_THREESTATE, &info);
+  GadgetType radio = MakeGadget(10, 10, 24, 15, GADGET_BOOL, GAD_THREESTATE, &info);
   radio.GadgetRender = kRadioOn;
   radio.SelectRender = kRadioOnSelect;
-  GadgetType button = MakeGadget(60, 10, 74, 27, BoolGadget);
+  GadgetType button = MakeGadget(60, 10, 74, 27, GADGET_BOOL);
   button.GadgetRender = kOkNormal;
   button.SelectRender = kOkPressed;
   WindowType* w = OpenWindow(100, 100, 200, 100, 0, &radio, nullptr, PatternColour(10), nullptr, 1);

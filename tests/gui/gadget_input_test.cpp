@@ -10,7 +10,7 @@ namespace gui {
 namespace {
 
 GadgetType OkButton(int x, int y, SysType action, std::uint16_t flags = 0) {
-  GadgetType g = MakeGadget(x, y, 74, 27, BoolGadget, flags, nullptr, action);
+  GadgetType g = MakeGadget(x, y, 74, 27, GADGET_BOOL, flags, nullptr, action);
   g.GadgetRender = kOkNormal;
   g.SelectRender = kOkPressed;
   return g;
@@ -122,7 +122,7 @@ class DriverRadios : public GadgetInput {
     const std::uint32_t masks[4] = {0x0E, 0x0D, 0x0B, 0x07};
     for (int i = 0; i < 4; ++i) {
       info_[i] = ThreeStateInfoType{kRadioOff, kRadioOffSelect, static_cast<std::uint8_t>(i == 1 ? 0 : 1)};
-      radio_[i] = MakeGadget(32, 30 + 15 * i, 24, 15, BoolGadget, GAD_THREESTATE, &info_[i], &ActionA);
+      radio_[i] = MakeGadget(32, 30 + 15 * i, 24, 15, GADGET_BOOL, GAD_THREESTATE, &info_[i], &ActionA);
       radio_[i].GadgetRender = kRadioOn;
       radio_[i].SelectRender = kRadioOnSelect;
       radio_[i].MutualExclude = masks[i];
@@ -320,7 +320,7 @@ struct Slider {
     info.KnopSelCol = 13;
     info.Wide = 40;
     info.Heigh = 13;
-    g = MakeGadget(100, 100, 200, 13, PropGadget, 0, &info, action);
+    g = MakeGadget(100, 100, 200, 13, GADGET_PROP, 0, &info, action);
     g.GadgetRender = RenderType{GFX_TempoBut, 0, 0, 10};
     g.SelectRender = RenderType{GFX_TempoBut, 5, 0, 10};
   }
@@ -462,7 +462,7 @@ TEST_F(GadgetInput, ARotaryKnobTurnsOnePositionPerSensitivityPixels) {
   for (const Case& c : cases) {
     Actions().clear();
     ScrewInfoType info{0, SCREW_CENTER, c.sensitivity, 0, 0};
-    GadgetType g = MakeGadget(290, 100, 23, 17, ScrewGadget, 0, &info, &ActionA);
+    GadgetType g = MakeGadget(290, 100, 23, 17, GADGET_SCREW, 0, &info, &ActionA);
     g.GadgetRender = RenderType{GFX_SkrueBut, 0, 0, 6};
     g.SelectRender = RenderType{GFX_SkrueBut, 3, 0, 6};
     OnDesktop({&g});
@@ -489,7 +489,7 @@ TEST_F(GadgetInput, AFaderJumpsToAPressBesideItsKnobAndKeepsItsGrabOffsetWhileDr
   for (const Case& c : cases) {
     Actions().clear();
     VolInfoType info{0, 6, 40, 17, 18};
-    GadgetType g = MakeGadget(100, 100, 17, 98, VolumeGadget, 0, &info, &ActionA);
+    GadgetType g = MakeGadget(100, 100, 17, 98, GADGET_VOLUME, 0, &info, &ActionA);
     g.GadgetRender = kFaderKnob;
     OnDesktop({&g});
     Down(108, c.pressY);
@@ -499,7 +499,7 @@ TEST_F(GadgetInput, AFaderJumpsToAPressBesideItsKnobAndKeepsItsGrabOffsetWhileDr
     Up(108, c.pressY);
   }
   VolInfoType info{0, 6, 40, 17, 18};
-  GadgetType g = MakeGadget(100, 100, 17, 98, VolumeGadget, 0, &info, &ActionA);
+  GadgetType g = MakeGadget(100, 100, 17, 98, GADGET_VOLUME, 0, &info, &ActionA);
   g.GadgetRender = kFaderKnob;
   OnDesktop({&g});
   Down(108, 143);  // 3 px below the knob's top
@@ -520,7 +520,7 @@ void Slipped(MsgPtrType m) { check_calls.push_back({'S', m->LButton}); }
 TEST_F(GadgetInput, ACheckAreaHandsPressDragAndReleaseToItsThreeRoutines) {
   check_calls.clear();
   CheckAreaInfoType info{&Pressed, &Held, &Slipped};
-  GadgetType area = MakeGadget(100, 100, 50, 20, CheckArea, 0, &info, &ActionA);
+  GadgetType area = MakeGadget(100, 100, 50, 20, GADGET_CHECKAREA, 0, &info, &ActionA);
   OnDesktop({&area});
   Down(110, 110);
   Move(300, 110);
@@ -535,7 +535,7 @@ TEST_F(GadgetInput, APressEndsTextInputUnlessOnATextFieldAndEveryGadgetMessageEn
   shuffle_ends = 0;
   SetGadgetInputHooks({.end_shuffle = [] { ++shuffle_ends; }});
   StringInfoType text{};
-  GadgetType field = MakeGadget(10, 10, 80, 12, StringGadget, 0, &text);
+  GadgetType field = MakeGadget(10, 10, 80, 12, GADGET_STRING, 0, &text);
   GadgetType ok = OkButton(100, 100, &ActionA);
   OnDesktop({&field, &ok});
   const auto startInput = [&] {
@@ -564,7 +564,7 @@ TEST_F(GadgetInput, AnOpenPopUpTakesThePressesInsideItAndAPressOutsideClosesIt) 
   };
   SetGadgetCalls(calls);
   CheckAreaInfoType info{&Pressed, &Held, &Slipped};
-  GadgetType chooser = MakeGadget(100, 100, 40, 12, CheckArea, 0, &info);
+  GadgetType chooser = MakeGadget(100, 100, 40, 12, GADGET_CHECKAREA, 0, &info);
   GadgetType under = OkButton(100, 150, &ActionA);
   OnDesktop({&chooser, &under});
   // A list of 8 entries of 10 rows each, over the button below the chooser.

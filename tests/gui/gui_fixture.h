@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gui/congraph.h"
+#include "gui/fonts.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
 #include "pc/machine.h"
@@ -30,12 +31,13 @@ class GuiTest : public ::testing::Test {
     binding_ = std::make_unique<shell::MachineBinding>(*machine_);
     vga_ = machine_->FindDevice<pc::Vga>();
     ASSERT_NE(vga_, nullptr);
+    ResetConGraphState();
+    ResetFontsState();
     ConGraphAttach(*machine_);
     playback::TmServerAttach(*machine_);
     CreateGFXQueue();
     CreateSysQueue(SysQueue);
-    ResMode = ResModeType::VGAColor;
-    SaveBackOfs = kSaveBackStart;
+    ResMode = ResModeType::VGAColor;  // as CheckMode finds the machine's adapter
     ResetMouseState();
   }
   void TearDown() override {
@@ -43,7 +45,8 @@ class GuiTest : public ::testing::Test {
     DestroySysQueue(SysQueue);
     DestroyGFXQueue();
     playback::TmServerDetach();
-    ConGraphDetach();
+    ResetConGraphState();
+    ResetFontsState();
     binding_.reset();
   }
 

@@ -26,10 +26,10 @@ TEST_F(Layers, EveryKindDrawsAtTheOrigin) {
     int x, y;
     std::uint8_t col;
   } cases[] = {
-      {Rect, &rect, 10, 10, 1},   {Rect, &rect, 29, 17, 1},   {FillBox, &fill, 45, 13, 2},
-      {Pixel, &pixel, 60, 10, 3}, {Col3Rect, &col3, 70, 10, 4}, {Col3Rect, &col3, 79, 10, 5},
-      {Col3Rect, &col3, 79, 15, 6}, {Col3Rect, &col3, 70, 15, 5}, {VertLine, &vert, 90, 16, 11},
-      {HoriLine, &hori, 108, 10, 12},
+      {LAYER_RECT, &rect, 10, 10, 1},       {LAYER_RECT, &rect, 29, 17, 1},     {LAYER_FILLBOX, &fill, 45, 13, 2},
+      {LAYER_PIXEL, &pixel, 60, 10, 3},     {LAYER_COL3RECT, &col3, 70, 10, 4}, {LAYER_COL3RECT, &col3, 79, 10, 5},
+      {LAYER_COL3RECT, &col3, 79, 15, 6},   {LAYER_COL3RECT, &col3, 70, 15, 5}, {LAYER_VERTLINE, &vert, 90, 16, 11},
+      {LAYER_HORILINE, &hori, 108, 10, 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.kind});
@@ -39,19 +39,19 @@ TEST_F(Layers, EveryKindDrawsAtTheOrigin) {
     EXPECT_EQ(GetPix(100 + c.x, 50 + c.y), c.col);
     EXPECT_EQ(GetPix(100 + c.x + 1, 50 + c.y + 1), 9);
   }
-  // Rect leaves its inside alone.
+  // LAYER_RECT leaves its inside alone.
   DrawFillBox(0, 0, ScreenWide, ScreenHigh, 9);
-  GFXLayerType r{nullptr, Rect, &rect};
+  GFXLayerType r{nullptr, LAYER_RECT, &rect};
   DrawGFXLayer(100, 50, &r);
   EXPECT_EQ(GetPix(115, 64), 9);
 
   // The bitmap kinds copy from the library.
-  GFXLayerType g{nullptr, GFX, &gfx};
+  GFXLayerType g{nullptr, LAYER_GFX, &gfx};
   DrawGFXLayer(100, 50, &g);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(GetPix(220 + x, 60 + y), BitmapPixel(GFX_Lib[GFX_Pattern], 4, x, y));
   DrawFillBox(0, 0, ScreenWide, ScreenHigh, 9);
-  GFXLayerType m{nullptr, MaskGFX, &mask};
+  GFXLayerType m{nullptr, LAYER_MASKGFX, &mask};
   DrawGFXLayer(100, 50, &m);
   int changed = 0;
   for (int y = 0; y < 22; ++y)
@@ -60,10 +60,10 @@ TEST_F(Layers, EveryKindDrawsAtTheOrigin) {
 
   // Texts go through the text routines with the origin.
   Texts()[20] = "Title";
-  TextType txt{nullptr, 5, 5, 14, Left, 1, 20};
-  TextPType ptxt{nullptr, 5, 25, 13, PLeft, 1, "Hello"};
-  GFXLayerType t2{nullptr, pTxt, &ptxt};
-  GFXLayerType t1{&t2, Txt, &txt};
+  TextType txt{nullptr, 5, 5, 14, ALIGN_LEFT, 1, 20};
+  TextPType ptxt{nullptr, 5, 25, 13, ALIGN_PLEFT, 1, "Hello"};
+  GFXLayerType t2{nullptr, LAYER_PTXT, &ptxt};
+  GFXLayerType t1{&t2, LAYER_TXT, &txt};
   DrawFillBox(0, 0, ScreenWide, ScreenHigh, 9);
   DrawGFXLayer(300, 200, &t1);
   int pen14 = 0, pen13 = 0;
@@ -107,11 +107,11 @@ TEST_F(Layers, AGroupBoxCutsTheGapFromItsTitleWidth) {
     SCOPED_TRACE(c.title);
     DrawFillBox(0, 0, ScreenWide, ScreenHigh, 9);
     Texts()[21] = c.title;
-    TextType title{nullptr, 0, 0, 15, Right, 1, 21};
+    TextType title{nullptr, 0, 0, 15, ALIGN_RIGHT, 1, 21};
     GroupType group{20, 40, static_cast<std::int16_t>(c.w), 50, 0, &title};
-    GFXLayerType layer{nullptr, Group, &group};
+    GFXLayerType layer{nullptr, LAYER_GROUP, &group};
     DrawGFXLayer(10, 10, &layer);
-    EXPECT_EQ(title.WType, Center);
+    EXPECT_EQ(title.WType, ALIGN_CENTER);
     const int p = StringLen(c.title, 1);
     const int piece = c.w / 2 - p / 2 - 4;
     const EdgeRun run = TopEdge(30, 50, c.w, 0);
@@ -135,9 +135,9 @@ TEST_F(Layers, TheGroupBoxOfTheExampleLeavesA48PixelGap) {
   while (StringLen(title + "i", 1) <= 40) title += "i";
   if (StringLen(title, 1) != 40) GTEST_SKIP() << "font 1 gives no 40-pixel run of i";
   Texts()[22] = title;
-  TextType text{nullptr, 0, 0, 15, Left, 1, 22};
+  TextType text{nullptr, 0, 0, 15, ALIGN_LEFT, 1, 22};
   GroupType group{0, 100, 200, 40, 0, &text};
-  GFXLayerType layer{nullptr, Group, &group};
+  GFXLayerType layer{nullptr, LAYER_GROUP, &group};
   DrawGFXLayer(100, 0, &layer);
   const EdgeRun run = TopEdge(100, 100, 200, 0);
   EXPECT_EQ(run.firstEnd, 76);
@@ -149,9 +149,9 @@ TEST_F(Layers, TheGroupBoxOfTheExampleLeavesA48PixelGap) {
 // unsigned length drew across whole rows.
 TEST_F(Layers, AGroupTitleWiderThanItsBoxDrawsNoTopEdge) {
   Texts()[23] = "A title much wider than the box";
-  TextType text{nullptr, 0, 0, 15, Left, 1, 23};
+  TextType text{nullptr, 0, 0, 15, ALIGN_LEFT, 1, 23};
   GroupType group{300, 100, 30, 40, 0, &text};
-  GFXLayerType layer{nullptr, Group, &group};
+  GFXLayerType layer{nullptr, LAYER_GROUP, &group};
   DrawGFXLayer(0, 0, &layer);
   for (int x = 0; x < ScreenWide; ++x) {
     if (x == 300 || x == 329) continue;
@@ -165,7 +165,7 @@ class PerBar : public WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    LastPerBarWidth = 0;
+    ResetPerBarState();
   }
   // The bar as the rules draw it, on a second screen.
   Snapshot Expected(int x, int y, int w, int h, int percent, int width) {

@@ -39,7 +39,7 @@ class QueueTest : public ::testing::Test {
     log_ = Log{};
     machine_ = &fixture_.Build();
     playback::TmServerAttach(*machine_);
-    song::SMF_MemError = false;
+    song::ResetSongState();
     CreateGFXQueue();
     CreateSysQueue(SysQueue);
     slot_ = playback::Add_Timer(&AdvanceSliceTime, SMF_SliceFreq);

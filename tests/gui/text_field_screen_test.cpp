@@ -26,12 +26,12 @@ class TextFieldScreen : public GadgetTest {
     Texts()[153] = "OK";
     info_ = StringInfoType{};
     info_.MaxChars = 40;
-    field_ = MakeGadget(40, 28, 157, FontHeigh(1) + 2, StringGadget, 0, &info_, &ActionB);
-    ok_text_ = TextType{nullptr, 0, 0, 0, Center, 1, 153};
-    ok_ = MakeGadget(100, 60, 60, 18, BoolGadget, GAD_TEXT, nullptr, &ActionA);
+    field_ = MakeGadget(40, 28, 157, FontHeigh(1) + 2, GADGET_STRING, 0, &info_, &ActionB);
+    ok_text_ = TextType{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 153};
+    ok_ = MakeGadget(100, 60, 60, 18, GADGET_BOOL, GAD_TEXT, nullptr, &ActionA);
     ok_.Text = &ok_text_;
     field_.NextGadget = &ok_;
-    title_ = TextPType{nullptr, 0, 0, 0, PCenter, 3, "Song name"};
+    title_ = TextPType{nullptr, 0, 0, 0, ALIGN_PCENTER, 3, "Song name"};
     request_ = OpenRequester(170, 100, 300, 130, &field_, &title_, PatternColour(10), nullptr, 1, &ok_, nullptr);
     ASSERT_NE(request_, nullptr);
   }
@@ -173,7 +173,7 @@ TEST_F(TextFieldScreen, APreselectedFieldTakesTheFocusFromAStaleSelection) {
   second_info.Flags = STR_PRESELECT;
   second_info.MaxChars = 9;
   std::snprintf(second_info.Buffer.data(), second_info.Buffer.size(), "%s", "demo");
-  GadgetType second = MakeGadget(40, 90, 65, FontHeigh(1) + 2, StringGadget, 0, &second_info);
+  GadgetType second = MakeGadget(40, 90, 65, FontHeigh(1) + 2, GADGET_STRING, 0, &second_info);
   PrintGadget(request_->Window->UpperLeftX, request_->Window->UpperLeftY, &second, request_->Window);
   EXPECT_EQ(DeskTop.InputChannel, &second);
   EXPECT_FALSE(field_.Flags & GAD_SELECT);

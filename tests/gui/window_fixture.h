@@ -18,8 +18,8 @@
 #include "gui/requester.h"
 #include "gui/text_edit.h"
 #include "gui/window.h"
-#include "host/png_io.h"
 #include "gui_fixture.h"
+#include "host/png_io.h"
 #include "song/song.h"
 
 namespace gui {
@@ -39,10 +39,9 @@ class WindowTest : public GuiTest {
     SetGadgetCalls({});
     DeskTop.Flags = DT_ACTIVE;
     DeskTop.Font = 1;
-    song::SMF_MemError = false;
+    song::ResetSongState();
     MemReqOpen = false;
     Texts() = {{304, "C"}, {305, "C#"}, {306, "D"}, {310, "F#"}, {315, "B"}, {17, "Back to start"}, {20, "Title"}};
-    saved_lookup_ = TextLookup;
     TextLookup = [](std::uint16_t n) -> std::string_view {
       const auto it = Texts().find(n);
       return it == Texts().end() ? std::string_view() : std::string_view(it->second);
@@ -58,7 +57,6 @@ class WindowTest : public GuiTest {
     while (DeskTop.FirstRequester) CloseRequester();
     while (DeskTop.FirstWindow) CloseWindow(DeskTop.FirstWindow);
     SetDesktopHooks({});
-    TextLookup = saved_lookup_;
     GuiTest::TearDown();
   }
 
@@ -104,7 +102,6 @@ class WindowTest : public GuiTest {
     for (int idle = 0; idle <= MaxGFXNodes;) idle = PeekMsg() ? 0 : idle + 1;
   }
   std::size_t heap_at_start_ = 0;
-  std::string_view (*saved_lookup_)(std::uint16_t) = nullptr;
 };
 
 }  // namespace gui

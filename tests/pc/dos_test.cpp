@@ -7,8 +7,8 @@
 
 #include "pc/dos_error.h"
 #include "pc/machine.h"
-#include "pc/text_file.h"
 #include "pc/temp_dir.h"
+#include "pc/text_file.h"
 
 namespace pc {
 namespace {

@@ -1,11 +1,11 @@
 // A scratch directory on the real file system, removed with its contents.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 class TempDir {
  public:

@@ -24,6 +24,8 @@
 #include "shell/platform.h"
 #include "song/channel_state.h"
 #include "song/song.h"
+#include "song/vq_load.h"
+#include "song/vq_stdm.h"
 
 namespace playback_test {
 
@@ -52,6 +54,9 @@ class PlaybackTest : public ::testing::Test {
     config.drives[2] = root_.str();
     machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
     binding_ = std::make_unique<shell::MachineBinding>(*machine_);
+    song::ResetSongState();
+    song::ResetSongReaderState();
+    song::ResetStreamState();
     song::SongAttach(*machine_);
     playback::TmServerAttach(*machine_);
     drivers::VqDrvAttach(*machine_, "C:\\");
@@ -67,9 +72,10 @@ class PlaybackTest : public ::testing::Test {
     playback::SMFReset();
     song::AllowChanges();
     ResetTransport();
-    // Step 5 of loading a song, the stored configuration, as the application
-    // wires it.
+    // Step 5 of loading a song, the stored configuration, and its release
+    // with the song, as the application wires them.
     playback::SetSongLoadHooks({.load_configuration = &app::LoadSongConfiguration});
+    song::SetSongHooks({.dispose_song_cfg_list = &app::DisposeSongCfgList});
     sent_.clear();
   }
 
@@ -92,7 +98,6 @@ class PlaybackTest : public ::testing::Test {
     playback::ResetSequencerState();
     playback::ResetChannelMessagesState();
     playback::ResetShuffleState();
-    song::SoloNum = 0;
   }
 
   // Writes a song file and loads it through the song reader.

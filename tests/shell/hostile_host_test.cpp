@@ -1,10 +1,10 @@
 // The seqdeck executable against what a host can throw at it: quit signals
 // in quick succession, named pipes where files belong, machine files that
 // are no files, and a listing run that must touch no device.
-#include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

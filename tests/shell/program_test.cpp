@@ -1,8 +1,6 @@
 // SEQDECK through its own command line, started in a directory of its own
 // that holds the English language file and a settings file.
 #include <gtest/gtest.h>
-
-#include "support/run_seqdeck.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/run_seqdeck.h"
 
 namespace {
 

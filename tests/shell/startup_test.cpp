@@ -6,7 +6,9 @@
 
 #include "drivers/host/vq_drv.h"
 #include "gui/congraph.h"
+#include "gui/fonts.h"
 #include "gui/msg_queue.h"
+#include "gui/per_bar.h"
 #include "pc/dos_drives.h"
 #include "pc/vga.h"
 #include "playback/tm_server.h"
@@ -15,6 +17,9 @@
 #include "shell/seqdeck_main.h"
 #include "shell/vq_cfg.h"
 #include "shell_fixture.h"
+#include "song/song.h"
+#include "song/vq_load.h"
+#include "song/vq_stdm.h"
 
 namespace shell {
 namespace {
@@ -215,6 +220,35 @@ TEST_F(StartupTest, ARunTimeErrorWaitsForAKeyAndReleasesEverything) {
   EXPECT_EQ(ReadHostFile(CfgPath()), kCfg);
   EXPECT_FALSE(gui::GFXQueueCreated());
   EXPECT_EQ(CurrentDir(), "C:\\SEQDECK");
+}
+
+// What a run leaves of the song and screen units (the adapter it found, a
+// flag or counter set late) is gone before the next run starts.
+TEST_F(StartupTest, ResetProgramStateForgetsWhatARunLeftInTheSongAndScreenUnits) {
+  fixture_.dir.WriteFile("SEQDECK/SEQDECK.CFG", kCfg);
+  PressAltXAt(pc::kNsPerSecond);
+  ASSERT_EQ(Run({}), 0);
+  EXPECT_EQ(gui::ResMode, gui::ResModeType::VGAColor);
+  EXPECT_EQ(gui::VideoSeg, 0xA000);
+  song::SMF_MemError = true;
+  song::NEvents = 5;
+  song::Tempo = 77;
+  song::ShowPerBar = true;
+  gui::SaveBackOfs = 0;
+  gui::Number_Of_Chars = 3;
+  gui::TextLookup = nullptr;
+  gui::LastPerBarWidth = 40;
+  ResetProgramState();
+  EXPECT_EQ(gui::ResMode, gui::ResModeType::None);
+  EXPECT_EQ(gui::VideoSeg, 0);
+  EXPECT_EQ(gui::SaveBackOfs, gui::kSaveBackStart);
+  EXPECT_EQ(gui::Number_Of_Chars, 0);
+  EXPECT_NE(gui::TextLookup, nullptr);
+  EXPECT_EQ(gui::LastPerBarWidth, 0);
+  EXPECT_FALSE(song::SMF_MemError);
+  EXPECT_EQ(song::NEvents, 0);
+  EXPECT_EQ(song::Tempo, 0);
+  EXPECT_FALSE(song::ShowPerBar);
 }
 
 TEST_F(StartupTest, DriverListingPrintsTheScanAlone) {

@@ -116,6 +116,9 @@ class SongTest : public ::testing::Test {
     config.drives[2] = dir_.str();
     config.heap_bytes = heap_bytes;
     machine_ = std::make_unique<pc::Machine>(config, pc::ClockMode::kSimulated);
+    song::ResetSongState();
+    song::ResetSongReaderState();
+    song::ResetStreamState();
     song::SongAttach(*machine_);
     song::DriverMode = song::MIDI_GM;
     Reset();

@@ -53,11 +53,11 @@ TEST_F(SongTest, DisposeItReleasesSongChainAndConfigurationList) {
   Trk t;
   t.Sysex(0, {0x41, 0x10, 0x42, 0x12, 0xF7}).Ev(0, {0x90, 60, 100}).End(96);
   ASSERT_EQ(Load(Smf(0, 96, {t})), song::IS_OK);
-  song::Dispose_SongCfgList = [] { ++released; };
+  song::SetSongHooks({.dispose_song_cfg_list = [] { ++released; }});
   EXPECT_NE(song::FirstXMsg, nullptr);
   EXPECT_GT(machine_->heap().Used(), 0u);
   song::DisposeIT();
-  song::Dispose_SongCfgList = nullptr;
+  song::SetSongHooks({});
   EXPECT_EQ(released, 1);
   EXPECT_EQ(song::Song, nullptr);
   EXPECT_EQ(song::FirstXMsg, nullptr);

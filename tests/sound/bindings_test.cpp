@@ -1,9 +1,8 @@
 // The host side of the sound hardware, end to end on a simulated-clock PC:
 // Nuked OPL3 and FluidSynth into a WAV file, the MIDI capture, RtMidi where
 // there is no ALSA sequencer, a serial device on a pseudo-terminal.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>

@@ -1,6 +1,5 @@
 // The seqdeck executable's sound flags, end to end.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -1,3 +1,5 @@
+#include "playback/tm_server.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "playback/tm_server.h"
 
 namespace playback {
 namespace {

@@ -681,13 +681,15 @@ TEST(Serial, RegisterSequenceAtCom1AndHandlerOnLine4) {
   config.com[0].present = false;  // a recorder answers at 3F8h instead
   Rig rig(config);
   std::vector<std::pair<int, int>> regs;  // (offset, value); value -1 for a read
-  rig.machine().ports().Map(
+  const pc::PortBus::Claim recorder = rig.machine().ports().Map(
       0x3F8, 8,
       [&regs](std::uint16_t port) {
         regs.push_back({port - 0x3F8, -1});
         return std::uint8_t{0x60};
       },
-      [&regs](std::uint16_t port, std::uint8_t v) { regs.push_back({port - 0x3F8, v}); });
+      [&regs](std::uint16_t port, std::uint8_t v) {
+        regs.push_back({port - 0x3F8, v});
+      });
   rig.WriteCfg("midi_com", Pairs({"[SERIAL PORT]", "1016", "[SYNTHESIZER TYPE]", "1"}));
   ASSERT_EQ(drivers::OpenDriver("midi_com"), DRVERR_OK);
   EXPECT_EQ(drivers::MIDI_GetDevCaps()->Mode, MIDI_VQ);

@@ -1,3 +1,5 @@
+#include "pc/vga.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "pc/vga.h"
 
 namespace pc {
 namespace {

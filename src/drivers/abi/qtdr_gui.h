@@ -12,8 +12,10 @@
 
 QTDR_BEGIN_DECLS
 
-/* WriteType: alignment of a text record. */
-enum { Left = 0, Center = 1, Right = 2, PLeft = 3, PCenter = 4, PRight = 5 };
+/* WriteType: alignment of a text record. Every constant of this contract
+ * carries its group's prefix: a C enum's names are global, and the toolkit
+ * has routines of the same plain names (FillBox, for one). */
+enum { ALIGN_LEFT = 0, ALIGN_CENTER = 1, ALIGN_RIGHT = 2, ALIGN_PLEFT = 3, ALIGN_PCENTER = 4, ALIGN_PRIGHT = 5 };
 
 /* A drawn text whose Text is a number of the language text table. */
 typedef struct TextType {
@@ -73,17 +75,17 @@ QTDR_LAYOUT(GFX_Type, 16);
 
 /* Layer kinds (GFXLayerType.GFXType) and their records. */
 enum {
-  Txt = 0,       /* TextType */
-  pTxt = 1,      /* TextPType */
-  Rect = 2,      /* RectType */
-  FillBox = 3,   /* FillBoxType */
-  MaskGFX = 4,   /* MaskGFX_Type */
-  GFX = 5,       /* GFX_Type */
-  Pixel = 6,     /* PixelType */
-  Col3Rect = 7,  /* Col3RectType */
-  VertLine = 8,  /* VertLineType */
-  HoriLine = 9,  /* HoriLineType */
-  Group = 10     /* GroupType */
+  LAYER_TXT = 0,      /* TextType */
+  LAYER_PTXT = 1,     /* TextPType */
+  LAYER_RECT = 2,     /* RectType */
+  LAYER_FILLBOX = 3,  /* FillBoxType */
+  LAYER_MASKGFX = 4,  /* MaskGFX_Type */
+  LAYER_GFX = 5,      /* GFX_Type */
+  LAYER_PIXEL = 6,    /* PixelType */
+  LAYER_COL3RECT = 7, /* Col3RectType */
+  LAYER_VERTLINE = 8, /* VertLineType */
+  LAYER_HORILINE = 9, /* HoriLineType */
+  LAYER_GROUP = 10    /* GroupType */
 };
 
 typedef struct RectType {
@@ -148,18 +150,19 @@ typedef struct RenderType {
 } RenderType;
 QTDR_LAYOUT(RenderType, 4);
 
-/* Gadget kinds (GadgetType.GadgetIDType). */
+/* Gadget kinds (GadgetType.GadgetIDType); not to be confused with the
+ * GAD_ flags below. */
 enum {
-  BoolGadget = 0,
-  StringGadget = 1,
-  PropGadget = 2,
-  SelectGadget = 3,
-  MultiGadget = 4,
-  VolumeGadget = 5,
-  ScrewGadget = 6,
-  InstrGadget = 7,
-  DrumGadget = 8,
-  CheckArea = 9
+  GADGET_BOOL = 0,
+  GADGET_STRING = 1,
+  GADGET_PROP = 2,
+  GADGET_SELECT = 3,
+  GADGET_MULTI = 4,
+  GADGET_VOLUME = 5,
+  GADGET_SCREW = 6,
+  GADGET_INSTR = 7,
+  GADGET_DRUM = 8,
+  GADGET_CHECKAREA = 9
 };
 
 /* Gadget flags. */
@@ -200,7 +203,7 @@ QTDR_FIELD_AT(GadgetType, Text, 32);
 QTDR_FIELD_AT(GadgetType, GadgetInfo, 48);
 QTDR_FIELD_AT(GadgetType, UserData, 64);
 
-/* Info record of a BoolGadget with GAD_THREESTATE: Status 1 shows this pair
+/* Info record of a GADGET_BOOL gadget with GAD_THREESTATE: Status 1 shows this pair
  * of pictures, any other value the gadget's own. */
 typedef struct ThreeStateInfoType {
   RenderType GadgetRender;

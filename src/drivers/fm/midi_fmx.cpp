@@ -42,24 +42,24 @@ constexpr RenderType kRadioOnSelect{15, 3, 21, 16};
 constexpr RenderType kRadioOff{15, 9, 21, 16};
 constexpr RenderType kRadioOffSelect{15, 0, 21, 16};
 
-TextType title_{nullptr, 0, 0, 5, Center, 3, 386};
-TextType group_title_{nullptr, 0, 0, 0, Center, 1, 326};
-TextType ok_text_front_{nullptr, 42, 15, 15, Center, 5, 153};
-TextType ok_text_{&ok_text_front_, 43, 16, 5, Center, 5, 153};
+TextType title_{nullptr, 0, 0, 5, ALIGN_CENTER, 3, 386};
+TextType group_title_{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 326};
+TextType ok_text_front_{nullptr, 42, 15, 15, ALIGN_CENTER, 5, 153};
+TextType ok_text_{&ok_text_front_, 43, 16, 5, ALIGN_CENTER, 5, 153};
 
-TextPType label3_{nullptr, 62, 75, 0, Left, 1, "280"};
-TextPType label2_{&label3_, 62, 60, 0, Left, 1, "260"};
-TextPType label1_{&label2_, 62, 45, 0, Left, 1, "240"};
-TextPType label0_{&label1_, 62, 30, 0, Left, 1, "220"};
+TextPType label3_{nullptr, 62, 75, 0, ALIGN_LEFT, 1, "280"};
+TextPType label2_{&label3_, 62, 60, 0, ALIGN_LEFT, 1, "260"};
+TextPType label1_{&label2_, 62, 45, 0, ALIGN_LEFT, 1, "240"};
+TextPType label0_{&label1_, 62, 30, 0, ALIGN_LEFT, 1, "220"};
 
 FillBoxType back_box_{12, 8, 107, 105, 10};
 Col3RectType back_frame_{12, 8, 107, 105, 1, 10, 15};
 GroupType port_group_{22, 18, 87, 85, 0, &group_title_};
 
-GFXLayerType layer_labels_{nullptr, pTxt, &label0_};
-GFXLayerType layer_group_{&layer_labels_, Group, &port_group_};
-GFXLayerType layer_frame_{&layer_group_, Col3Rect, &back_frame_};
-GFXLayerType layer_box_{&layer_frame_, FillBox, &back_box_};
+GFXLayerType layer_labels_{nullptr, LAYER_PTXT, &label0_};
+GFXLayerType layer_group_{&layer_labels_, LAYER_GROUP, &port_group_};
+GFXLayerType layer_frame_{&layer_group_, LAYER_COL3RECT, &back_frame_};
+GFXLayerType layer_box_{&layer_frame_, LAYER_FILLBOX, &back_box_};
 
 void PortChoice();
 void OkButton();
@@ -71,15 +71,15 @@ ThreeStateInfoType radio_info_[4] = {
     {kRadioOff, kRadioOffSelect, 1},
 };
 
-GadgetType ok_button_{nullptr, 28, 118, 74, 27, BoolGadget, 0, {1, 20, 0, 40}, {1, 30, 0, 40},
+GadgetType ok_button_{nullptr, 28, 118, 74, 27, GADGET_BOOL, 0, {1, 20, 0, 40}, {1, 30, 0, 40},
                       &ok_text_, 0, nullptr, 9999, &OkButton};
-GadgetType radio3_{&ok_button_, 32, 75, 24, 15, BoolGadget, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
+GadgetType radio3_{&ok_button_, 32, 75, 24, 15, GADGET_BOOL, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
                    nullptr, 0x07, &radio_info_[3], 9999, &PortChoice};
-GadgetType radio2_{&radio3_, 32, 60, 24, 15, BoolGadget, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
+GadgetType radio2_{&radio3_, 32, 60, 24, 15, GADGET_BOOL, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
                    nullptr, 0x0B, &radio_info_[2], 9999, &PortChoice};
-GadgetType radio1_{&radio2_, 32, 45, 24, 15, BoolGadget, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
+GadgetType radio1_{&radio2_, 32, 45, 24, 15, GADGET_BOOL, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
                    nullptr, 0x0D, &radio_info_[1], 9999, &PortChoice};
-GadgetType radio0_{&radio1_, 32, 30, 24, 15, BoolGadget, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
+GadgetType radio0_{&radio1_, 32, 30, 24, 15, GADGET_BOOL, GAD_THREESTATE, kRadioOn, kRadioOnSelect,
                    nullptr, 0x0E, &radio_info_[0], 9999, &PortChoice};
 
 void PortChoice() {

@@ -31,7 +31,7 @@ std::uint32_t DriverImageSize = 0;
 CapsType NoDriverCaps{0x0100, 0, 0, 0, MIDI_GM, "", "None", "", 0, 0, 0, 0, nullptr, nullptr, nullptr};
 // Like the title of the program's information messages (text 123, centred,
 // font 3); Text is replaced by the error record's Title before each use.
-TextType DriverErrorTitle{nullptr, 0, 0, 15, Center, 3, 123};
+TextType DriverErrorTitle{nullptr, 0, 0, 15, ALIGN_CENTER, 3, 123};
 
 namespace {
 

@@ -44,27 +44,27 @@ void InputHandler(void*) {
 }
 
 // Requester resources.
-TextType title_{nullptr, 0, 0, 5, Center, 3, 388};
+TextType title_{nullptr, 0, 0, 5, ALIGN_CENTER, 3, 388};
 FillBoxType back_box_{12, 8, 197, 132, 10};
 Col3RectType back_frame_{12, 8, 197, 132, 1, 10, 15};
-TextType port_title_{nullptr, 0, 0, 0, Center, 1, 326};
-TextType synth_title_{nullptr, 0, 0, 0, Center, 1, 387};
+TextType port_title_{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 326};
+TextType synth_title_{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 387};
 GroupType port_group_{22, 18, 83, 112, 0, &port_title_};
 GroupType synth_group_{115, 18, 83, 50, 0, &synth_title_};
-TextType port_label3_{nullptr, 62, 75, 0, Left, 1, 169};
-TextType port_label2_{&port_label3_, 62, 60, 0, Left, 1, 168};
-TextType port_label1_{&port_label2_, 62, 45, 0, Left, 1, 167};
-TextType port_label0_{&port_label1_, 62, 30, 0, Left, 1, 166};
-TextType synth_label_vq_{nullptr, 155, 45, 0, Left, 1, 162};
-TextType synth_label_gm_{&synth_label_vq_, 155, 30, 0, Left, 1, 163};
+TextType port_label3_{nullptr, 62, 75, 0, ALIGN_LEFT, 1, 169};
+TextType port_label2_{&port_label3_, 62, 60, 0, ALIGN_LEFT, 1, 168};
+TextType port_label1_{&port_label2_, 62, 45, 0, ALIGN_LEFT, 1, 167};
+TextType port_label0_{&port_label1_, 62, 30, 0, ALIGN_LEFT, 1, 166};
+TextType synth_label_vq_{nullptr, 155, 45, 0, ALIGN_LEFT, 1, 162};
+TextType synth_label_gm_{&synth_label_vq_, 155, 30, 0, ALIGN_LEFT, 1, 163};
 MaskGFX_Type picture_{5, 123, 78, 9, 53, 0, 0, 10, 0, 20};
-GFXLayerType layer_picture_{nullptr, MaskGFX, &picture_};
-GFXLayerType layer_synth_labels_{&layer_picture_, Txt, &synth_label_gm_};
-GFXLayerType layer_port_labels_{&layer_synth_labels_, Txt, &port_label0_};
-GFXLayerType layer_synth_group_{&layer_port_labels_, Group, &synth_group_};
-GFXLayerType layer_port_group_{&layer_synth_group_, Group, &port_group_};
-GFXLayerType layer_frame_{&layer_port_group_, Col3Rect, &back_frame_};
-GFXLayerType layer_box_{&layer_frame_, FillBox, &back_box_};
+GFXLayerType layer_picture_{nullptr, LAYER_MASKGFX, &picture_};
+GFXLayerType layer_synth_labels_{&layer_picture_, LAYER_TXT, &synth_label_gm_};
+GFXLayerType layer_port_labels_{&layer_synth_labels_, LAYER_TXT, &port_label0_};
+GFXLayerType layer_synth_group_{&layer_port_labels_, LAYER_GROUP, &synth_group_};
+GFXLayerType layer_port_group_{&layer_synth_group_, LAYER_GROUP, &port_group_};
+GFXLayerType layer_frame_{&layer_port_group_, LAYER_COL3RECT, &back_frame_};
+GFXLayerType layer_box_{&layer_frame_, LAYER_FILLBOX, &back_box_};
 
 GadgetType port_radios_[4];
 ThreeStateInfoType port_info_[4];

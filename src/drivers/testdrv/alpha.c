@@ -38,19 +38,19 @@ static ErrorType open_error = {199, &page1, &page2, NULL, NULL};
 static ErrorType* last_error = NULL;
 
 /* Settings requester resources: a title, a group with a label, two radios. */
-static TextType title = {NULL, 0, 0, 15, Center, 3, 388};
-static TextType group_title = {NULL, 0, 0, 0, Center, 1, 326};
+static TextType title = {NULL, 0, 0, 15, ALIGN_CENTER, 3, 388};
+static TextType group_title = {NULL, 0, 0, 0, ALIGN_CENTER, 1, 326};
 static GroupType group = {10, 10, 100, 60, 0, &group_title};
-static TextPType port_label = {NULL, 40, 20, 0, PLeft, 1, "330"};
-static GFXLayerType layer2 = {NULL, pTxt, &port_label};
-static GFXLayerType layer1 = {&layer2, Group, &group};
+static TextPType port_label = {NULL, 40, 20, 0, ALIGN_PLEFT, 1, "330"};
+static GFXLayerType layer2 = {NULL, LAYER_PTXT, &port_label};
+static GFXLayerType layer1 = {&layer2, LAYER_GROUP, &group};
 static ThreeStateInfoType radio_b_info = {{15, 9, 21, 16}, {15, 0, 21, 16}, 1};
 static ThreeStateInfoType radio_a_info = {{15, 9, 21, 16}, {15, 0, 21, 16}, 0};
 static void RadioB(void);
 static void RadioA(void);
-static GadgetType radio_b = {NULL, 20, 40, 8, 8, BoolGadget, GAD_THREESTATE, {15, 6, 21, 16}, {15, 3, 21, 16},
+static GadgetType radio_b = {NULL, 20, 40, 8, 8, GADGET_BOOL, GAD_THREESTATE, {15, 6, 21, 16}, {15, 3, 21, 16},
                              NULL, 0x1, &radio_b_info, 174, RadioB};
-static GadgetType radio_a = {&radio_b, 20, 25, 8, 8, BoolGadget, GAD_THREESTATE, {15, 6, 21, 16}, {15, 3, 21, 16},
+static GadgetType radio_a = {&radio_b, 20, 25, 8, 8, GADGET_BOOL, GAD_THREESTATE, {15, 6, 21, 16}, {15, 3, 21, 16},
                              NULL, 0x2, &radio_a_info, 173, RadioA};
 
 static void Log(const char* text) {

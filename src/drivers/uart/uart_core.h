@@ -324,7 +324,7 @@ constexpr std::uint8_t kRadioUnavailableX = 12;
 inline void MakeRadio(GadgetType& g, ThreeStateInfoType& info, int x, int y, std::uint32_t exclude,
                       std::uint16_t help, GadgetProcType routine) {
   info = ThreeStateInfoType{kRadioOff, kRadioOffSelect, 1};
-  g = GadgetType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 24, 15, BoolGadget,
+  g = GadgetType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 24, 15, GADGET_BOOL,
                  GAD_THREESTATE, kRadioOn, kRadioOnSelect, nullptr, exclude, &info, help, routine};
 }
 
@@ -340,11 +340,11 @@ inline void SetAvailable(GadgetType& g, ThreeStateInfoType& info, bool available
 
 // The requester's "OK" button.
 struct OkButton {
-  TextType front{nullptr, 42, 15, 15, Center, 5, 153};
-  TextType shadow{&front, 43, 16, 5, Center, 5, 153};
+  TextType front{nullptr, 42, 15, 15, ALIGN_CENTER, 5, 153};
+  TextType shadow{&front, 43, 16, 5, ALIGN_CENTER, 5, 153};
   GadgetType gadget{};
   void Make(int x, int y, GadgetProcType routine) {
-    gadget = GadgetType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 74, 27, BoolGadget, 0,
+    gadget = GadgetType{nullptr, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 74, 27, GADGET_BOOL, 0,
                         RenderType{1, 20, 0, 40}, RenderType{1, 30, 0, 40}, &shadow, 0, nullptr, 9999, routine};
   }
 };

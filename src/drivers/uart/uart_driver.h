@@ -346,8 +346,8 @@ class UartDriver {
   static void EpInitResource() { g_uart->InitResource(); }
 
   static void MakeButton(GadgetType& g, TextType& text, std::uint16_t number, GadgetProcType routine) {
-    text = TextType{nullptr, 50, 4, 0, Center, 1, number};
-    g = GadgetType{nullptr, 0, 0, 100, 21, BoolGadget, GAD_TEXT, RenderType{}, RenderType{}, &text, 0, nullptr, 9999,
+    text = TextType{nullptr, 50, 4, 0, ALIGN_CENTER, 1, number};
+    g = GadgetType{nullptr, 0, 0, 100, 21, GADGET_BOOL, GAD_TEXT, RenderType{}, RenderType{}, &text, 0, nullptr, 9999,
                    routine};
   }
 
@@ -381,13 +381,13 @@ class UartDriver {
 
   void BuildResources() {
     const UartLayout& l = v_.layout;
-    title_ = TextType{nullptr, 0, 0, 5, Center, 3, 325};
+    title_ = TextType{nullptr, 0, 0, 5, ALIGN_CENTER, 3, 325};
     back_box_ = FillBoxType{static_cast<std::int16_t>(l.back.x), static_cast<std::int16_t>(l.back.y),
                             static_cast<std::int16_t>(l.back.w), static_cast<std::int16_t>(l.back.h), 10};
     back_frame_ = Col3RectType{back_box_.x, back_box_.y, back_box_.w, back_box_.h, 1, 10, 15};
-    port_title_ = TextType{nullptr, 0, 0, 0, Center, 1, 326};
-    irq_title_ = TextType{nullptr, 0, 0, 0, Center, 1, 327};
-    synth_title_ = TextType{nullptr, 0, 0, 0, Center, 1, 387};
+    port_title_ = TextType{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 326};
+    irq_title_ = TextType{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 327};
+    synth_title_ = TextType{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 387};
     auto group = [](const Box& b, TextType* t) {
       return GroupType{static_cast<std::int16_t>(b.x), static_cast<std::int16_t>(b.y), static_cast<std::int16_t>(b.w),
                        static_cast<std::int16_t>(b.h), 0, t};
@@ -398,28 +398,28 @@ class UartDriver {
     for (int i = 0; i < kPortChoices; ++i) {
       port_labels_[i] = TextPType{i + 1 < kPortChoices ? &port_labels_[i + 1] : nullptr,
                                   static_cast<std::int16_t>(l.port_label_x), static_cast<std::int16_t>(30 + 15 * i), 0,
-                                  Left, 1, v_.port_labels[i]};
+                                  ALIGN_LEFT, 1, v_.port_labels[i]};
     }
     for (int i = 0; i < v_.irq_count; ++i) {
       irq_labels_[i] = TextPType{i + 1 < v_.irq_count ? &irq_labels_[i + 1] : nullptr,
                                  static_cast<std::int16_t>(l.irq_label_x), static_cast<std::int16_t>(30 + 15 * i), 0,
-                                 Left, 1, v_.irq_labels[i]};
+                                 ALIGN_LEFT, 1, v_.irq_labels[i]};
     }
-    synth_label_vq_ = TextType{nullptr, 236, 45, 0, Left, 1, 162};
-    synth_label_gm_ = TextType{&synth_label_vq_, 236, 30, 0, Left, 1, 163};
+    synth_label_vq_ = TextType{nullptr, 236, 45, 0, ALIGN_LEFT, 1, 162};
+    synth_label_gm_ = TextType{&synth_label_vq_, 236, 30, 0, ALIGN_LEFT, 1, 163};
     picture_ = MaskGFX_Type{5, static_cast<std::int16_t>(l.picture_x), static_cast<std::int16_t>(l.picture_y), 9, 53,
                             0, 0, 10, 0, 20};
 
     GFXLayerType* tail = nullptr;
-    Link(tail, layers_[0], FillBox, &back_box_);
-    Link(tail, layers_[1], Col3Rect, &back_frame_);
-    Link(tail, layers_[2], Group, &port_group_);
-    Link(tail, layers_[3], Group, &irq_group_);
-    if (v_.synth_type) Link(tail, layers_[4], Group, &synth_group_);
-    Link(tail, layers_[5], pTxt, &port_labels_[0]);
-    Link(tail, layers_[6], pTxt, &irq_labels_[0]);
-    if (v_.synth_type) Link(tail, layers_[7], Txt, &synth_label_gm_);
-    if (l.picture) Link(tail, layers_[8], MaskGFX, &picture_);
+    Link(tail, layers_[0], LAYER_FILLBOX, &back_box_);
+    Link(tail, layers_[1], LAYER_COL3RECT, &back_frame_);
+    Link(tail, layers_[2], LAYER_GROUP, &port_group_);
+    Link(tail, layers_[3], LAYER_GROUP, &irq_group_);
+    if (v_.synth_type) Link(tail, layers_[4], LAYER_GROUP, &synth_group_);
+    Link(tail, layers_[5], LAYER_PTXT, &port_labels_[0]);
+    Link(tail, layers_[6], LAYER_PTXT, &irq_labels_[0]);
+    if (v_.synth_type) Link(tail, layers_[7], LAYER_TXT, &synth_label_gm_);
+    if (l.picture) Link(tail, layers_[8], LAYER_MASKGFX, &picture_);
 
     GadgetType* last = nullptr;
     auto chain = [&last](GadgetType& g) {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "playback_fixture.h"
+#include "playback/playback_fixture.h"
 #include "support/file_size_limit.h"
 
 namespace playback_test {

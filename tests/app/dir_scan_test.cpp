@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "playback_fixture.h"
+#include "playback/playback_fixture.h"
 
 namespace playback_test {
 namespace {
