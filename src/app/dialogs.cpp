@@ -33,7 +33,7 @@ void FatalError(int ErrorNumber) { (void)ErrorNumber; }
 PageType FormatError_Page2b{nullptr, 338};
 PageType FormatError_Page1{nullptr, 336};
 PageType FormatError_Page2{&FormatError_Page2b, 337};
-TextType WT_Information{nullptr, 0, 0, 0, Center, 1, 123};
+TextType WT_Information{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 123};
 
 void ShowFormatError(std::uint8_t /*error*/) {
   OpenInfoReq(&FormatError_Page1, &FormatError_Page2, &Gad_OK, nullptr, &WT_Information);

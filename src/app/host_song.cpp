@@ -24,7 +24,7 @@ PageType OutsideDrivesPage2{nullptr, 398};
 
 namespace {
 
-TextType WT_HostSong{nullptr, 0, 0, 0, Center, 1, 123};
+TextType WT_HostSong{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 123};
 
 std::string waiting_start_song;
 std::string published_title;
