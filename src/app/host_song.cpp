@@ -15,7 +15,6 @@
 #include "pc/machine.h"
 #include "playback/transport.h"
 #include "shell/platform.h"
-#include "shell/vq_cfg.h"
 
 namespace app {
 
@@ -127,13 +126,7 @@ void OpenHostFile(const std::string& host_path) {
   OpenSongFromHost(*dos_path);
 }
 
-void OpenStartUpSong(const std::string& host_path) {
-  if (shell::ConfigError == shell::Ok) {
-    OpenHostFile(host_path);
-  } else {
-    waiting_start_song = host_path;
-  }
-}
+void OpenStartUpSong(const std::string& host_path) { waiting_start_song = host_path; }
 
 bool DesktopTakesSong() { return !gui::DeskTop.FirstRequester && gui::DeskTopFreezed && !gui::MouseHold; }
 

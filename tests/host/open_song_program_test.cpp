@@ -71,7 +71,7 @@ class OpenSongProgram : public ::testing::Test {
            "off,5\r\n[SONG SHOW]\r\nstdm\r\n[SONG LIBRARY]\r\nsongs000\r\n";
     std::ofstream(dir_ / "machine.ini") << "[mpu401]\nout = none\n[audio]\ndevice = none\n";
     std::ofstream(dir_ / "song.mid", std::ios::binary) << TwoNoteSong();
-    std::ofstream(dir_ / "quit.txt") << "wait 6000\nquit\n";
+    std::ofstream(dir_ / "quit.txt") << "wait 10000\nquit\n";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -98,10 +98,11 @@ TEST_F(OpenSongProgram, PlaysFromTheStartAndStaysOpenAfterTheEnd) {
   // Half a second of song time, within one byte period of the port's pacing
   // (1300 timer counts, 1.09 ms).
   EXPECT_NEAR(second_off - second_on, 500000, 1100);
-  // The song ended at about 2 s after its start; the program went on until
-  // the script's quit at 6 s, and its end still resets the module.
-  EXPECT_LT(second_off, 2500000);
-  EXPECT_GE(sent.back().us, 6000000);
+  // The song ended half a second after its last note, seconds before the
+  // script's quit at 10 s; the program went on until then, and its end
+  // still resets the module.
+  EXPECT_LT(second_off + 500000, 8000000);
+  EXPECT_GE(sent.back().us, 10000000);
   EXPECT_NE(run.out.find("SEQDECK V 1.25"), std::string::npos);
 }
 

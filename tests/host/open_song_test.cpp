@@ -105,10 +105,12 @@ class OpenSongTest : public ::testing::Test {
 };
 
 TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
+  // Once start-up's information has closed itself; the song lasts 20.5 s.
+  fixture_.dir.WriteFile("SONGS/test.mid", SmallSong("Test Song", true));
   Seen playing, ended;
-  Look(0.8, playing);
-  Look(4, ended);  // the song lasts 1 s
-  EXPECT_EQ(Run(Song(), 5), 0);
+  Look(4.5, playing);
+  Look(26, ended);
+  EXPECT_EQ(Run(Song(), 27), 0);
   EXPECT_TRUE(playing.loaded);
   EXPECT_TRUE(playing.playing);
   EXPECT_EQ(playing.title, "Test Song");
@@ -117,15 +119,16 @@ TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
   EXPECT_TRUE(ended.loaded);
   EXPECT_FALSE(ended.playing);
   EXPECT_EQ(ended.messages, 0);
-  EXPECT_GE(fixture_.machine->Now(), Seconds(5));
+  EXPECT_GE(fixture_.machine->Now(), Seconds(27));
 }
 
 TEST_F(OpenSongTest, SeqdecksSpeedParameterBesideTheSongKeepsItsMeaning) {
+  fixture_.dir.WriteFile("SONGS/test.mid", SmallSong("Test Song", true));
   Seen playing;
   std::uint16_t asked = 0;
-  Look(0.8, playing);
-  At(0.8, [&asked] { asked = drivers::DriverCallback(CM_MAXSPEED, nullptr); });
-  EXPECT_EQ(Run(Song(), 2, {"/d3"}), 0);
+  Look(4.5, playing);
+  At(4.5, [&asked] { asked = drivers::DriverCallback(CM_MAXSPEED, nullptr); });
+  EXPECT_EQ(Run(Song(), 5, {"/d3"}), 0);
   EXPECT_TRUE(playing.playing);
   EXPECT_EQ(shell::MaxSpeed, 700);
   EXPECT_EQ(asked, 700);
@@ -147,8 +150,8 @@ TEST_F(OpenSongTest, SongsThatDoNotOpenGetTheirMessageAndChangeNothingElse) {
     SCOPED_TRACE(c.path);
     events_.clear();
     Seen after;
-    Look(1, after);
-    EXPECT_EQ(Run(c.path, 2), 0);
+    Look(4.5, after);
+    EXPECT_EQ(Run(c.path, 5), 0);
     EXPECT_EQ(after.messages, 1);
     EXPECT_EQ(after.heading, c.heading);
     EXPECT_FALSE(after.loaded);
