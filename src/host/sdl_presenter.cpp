@@ -351,6 +351,9 @@ void SdlPresenter::Handle(const void* raw) {
       s.Dropped(e.drop.file);
       SDL_free(e.drop.file);
       break;
+    case SDL_DROPTEXT:  // text dragged from an editor: not a song
+      SDL_free(e.drop.file);
+      break;
     case SDL_DROPCOMPLETE:
       s.in_drop = false;
       s.drop_taken = false;
