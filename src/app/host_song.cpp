@@ -23,8 +23,6 @@ PageType OutsideDrivesPage2{nullptr, 398};
 
 namespace {
 
-TextType WT_HostSong{nullptr, 0, 0, 0, ALIGN_CENTER, 1, 123};
-
 std::string waiting_start_song;
 std::string published_title;
 
@@ -72,8 +70,8 @@ void PublishSongTitle() {
 }
 
 void ShowOutsideDrives() {
-  Gad_OK.UserData = &gui::CloseRequester;
-  OpenInfoReq(&OutsideDrivesPage1, &OutsideDrivesPage2, &Gad_OK, nullptr, &WT_HostSong);
+  Gad_OK.UserData = &CloseMessage;
+  OpenInfoReq(&OutsideDrivesPage1, &OutsideDrivesPage2, &Gad_OK, nullptr, &WT_Information);
 }
 
 void TakeEvent(const pc::HostEvent& event) {

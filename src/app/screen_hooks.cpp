@@ -2,12 +2,14 @@
 
 #include "app/desktop_layers.h"
 #include "app/dialogs.h"
+#include "app/file_req.h"
 #include "app/main_desktop.h"
 #include "app/song_cfg.h"
 #include "drivers/host/vq_drv.h"
 #include "gui/desktop.h"
 #include "gui/gadget_draw.h"
 #include "gui/gadget_input.h"
+#include "gui/keyboard.h"
 #include "gui/list_hooks.h"
 #include "gui/mouse.h"
 #include "gui/msg_queue.h"
@@ -55,10 +57,12 @@ void EndShuffleOnPress() {
 // The desktop's start-up, decorations, keyboard display and display freeze,
 // the memory message, the tick's auto-shuffle policy, the song configuration
 // applied on load and released with the song, the driver requester's radios
-// and close message, the transport buttons and the end of shuffle play on a
-// press. The time display, the sequencer's live displays, the shuffle icon,
-// the MIDI-out selector and the readouts a repaint redraws join here with
-// the screens that draw them; until then their records stay empty.
+// and close message, the transport buttons, the song-reading box, the
+// format-error message, the end of shuffle play on a press, the system
+// requester of Alt-F10 and whether a song plays for the choosers. The time
+// display, the sequencer's live displays, the shuffle icon, the MIDI-out
+// selector and the readouts a repaint redraws join here with the screens
+// that draw them; until then their records stay empty.
 void InstallScreenHooks() {
   gui::SetDesktopHooks({.start_application = &DesktopStartUp,
                         .button_bar_layer = &DT_ButBar,
@@ -70,8 +74,12 @@ void InstallScreenHooks() {
   playback::SetSongLoadHooks({.load_configuration = &LoadSongConfiguration});
   song::SetSongHooks({.dispose_song_cfg_list = &DisposeSongCfgList});
   drivers::SetDriverRequesterHooks({.close_topmost = &gui::CloseRequester, .set_radio = &SetDriverRadio});
-  playback::SetTransportScreenHooks({.set_button = &SetTransportButton, .format_error = &ShowFormatError});
+  playback::SetTransportScreenHooks({.set_button = &SetTransportButton,
+                                     .open_reading = &OpenSongReadingBox,
+                                     .close_reading = &CloseReadingBox,
+                                     .format_error = &ShowFormatError});
   gui::SetGadgetInputHooks({.end_shuffle = &EndShuffleOnPress});
+  gui::SetAltKeyHooks({.open_sys_req = &OpenSysReq});
   gui::SetListGadgetHooks({.song_playing = &SongPlaying});
 }
 

@@ -385,8 +385,22 @@ int AppendRecord(const std::string& path, const std::vector<std::uint8_t>& recor
   return error;
 }
 
+// A file of another kind at the database's path (a song named like the
+// program's settings file, say) is not ours to replace.
+bool ForeignFile(const std::string& path) {
+  pc::Dos& dos = shell::Pc().dos();
+  int handle = -1;
+  if (dos.Open(path, pc::OpenMode::kRead, handle) != 0) return false;
+  std::array<std::uint8_t, 4> start{};
+  std::size_t got = 0;
+  dos.Read(handle, start.data(), start.size(), got);
+  dos.Close(handle);
+  return got > 0 && (got < start.size() || start != kMagic);
+}
+
 int CreateDatabase(const std::string& path, std::string_view file_name, const std::vector<std::uint8_t>& record) {
   pc::Dos& dos = shell::Pc().dos();
+  if (ForeignFile(path)) return pc::kDosAccessDenied;
   int handle = -1;
   int error = dos.Create(path, handle);
   if (error) return error;
@@ -563,7 +577,8 @@ bool DeleteConfig(int position, std::string_view dir, std::string_view file_name
     else if (in_use > record) --in_use;
     std::vector<std::uint8_t> out(image.data(), image.data() + kHeaderSize);
     out[16] = static_cast<std::uint8_t>(count);
-    out[17] = 0;
+    // The configuration in use stays the one in use.
+    out[17] = in_use;
     std::size_t offset = kHeaderSize;
     for (int r = 1; r <= SongCfgNum; ++r) {
       const std::size_t length = 2 + GetMemWord(image.data(), offset);

@@ -91,7 +91,7 @@ void SeqdeckMain(pc::Machine& machine) {
   if (ConfigError != Ok) {
     app::HandleConfigError();
   } else {
-    app::InfoReq();
+    app::StartUpInfoReq();
   }
   With_Info = false;
   // A song that does not load ends the program the way quitting does; the

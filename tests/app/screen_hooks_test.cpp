@@ -6,6 +6,8 @@
 #include "app/song_cfg.h"
 #include "gui/desktop.h"
 #include "gui/mouse.h"
+#include "gui/requester.h"
+#include "gui/window.h"
 #include "gui/msg_queue.h"
 #include "playback/shuffle.h"
 #include "playback/tm_server.h"
@@ -45,18 +47,19 @@ class ScreenHooks : public ::testing::Test {
   pc::Machine* machine_ = nullptr;
 };
 
-TEST_F(ScreenHooks, AMemoryErrorOpensTheMemoryMessageWithItsOkButton) {
+TEST_F(ScreenHooks, AMemoryErrorOpensTheMemoryMessageWithItsOwnOkButton) {
   song::SMF_MemError = true;
-  const int opened = LastInfoReq.Count;
   EXPECT_TRUE(gui::PeekMsg());
   EXPECT_FALSE(song::SMF_MemError);
-  EXPECT_EQ(LastInfoReq.Count, opened + 1);
-  EXPECT_EQ(LastInfoReq.Heading, &MemErrorPage1);
-  EXPECT_EQ(LastInfoReq.Body, &MemErrorPage2);
-  EXPECT_EQ(LastInfoReq.First, &Gad_OK);
-  EXPECT_EQ(LastInfoReq.Second, nullptr);
-  EXPECT_EQ(LastInfoReq.Title, &WT_MemError);
-  EXPECT_EQ(Gad_OK.UserData, &CloseMemError);
+  ASSERT_NE(gui::DeskTop.FirstRequester, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester, LastMessage());
+  EXPECT_EQ(gui::DeskTop.FirstRequester->OK_Reply, &Gad_MemOK);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->Can_Reply, nullptr);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->Window->FirstGadget, &Gad_MemOK);
+  EXPECT_EQ(gui::DeskTop.FirstRequester->Window->Text, &WT_MemError);
+  EXPECT_EQ(Gad_MemOK.UserData, &CloseMemError);
+  CloseMemError();
+  EXPECT_EQ(gui::DeskTop.FirstRequester, nullptr);
 }
 
 // The song model, below the configuration database, frees its list with the

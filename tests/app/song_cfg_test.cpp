@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "pc/dos_error.h"
 #include "playback/playback_fixture.h"
 #include "support/file_size_limit.h"
 
@@ -202,6 +203,34 @@ TEST_F(SongConfigurations, DamagedFileIsIgnoredAndReplacedByTheNextSave) {
   app::ReadSongCfgFile("C:\\", "song.mid");
   EXPECT_EQ(app::SongCfgNum, 1);
   EXPECT_EQ(Names(), (std::vector<std::string>{"Fresh"}));
+}
+
+// A song file beside a song of the same base name is never taken for a
+// database to replace; an empty file is.
+TEST_F(SongConfigurations, AFileOfAnotherKindAtTheDatabasePathIsNeverOverwritten) {
+  const std::string other = "MThd and a song";
+  root_.WriteFile("song.cfg", other);
+  app::AddSongCfg(app::IN_ALL, "Mine", "C:\\", "song.mid");
+  EXPECT_EQ(app::SC_IOError, pc::kDosAccessDenied);
+  EXPECT_EQ(app::SongCfgNum, 0);
+  const Bytes kept = FileBytes();
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), other);
+  root_.WriteFile("song.cfg", "");
+  Save("Mine");
+  EXPECT_EQ(FileBytes()[0], 'V');
+}
+
+TEST_F(SongConfigurations, AfterADeleteTheFileStillNamesTheConfigurationInUse) {
+  Save("A");
+  Save("B");
+  Save("C");  // in use: record 3
+  app::DelSongCfg(PositionOf("A"), "C:\\", "song.mid");
+  ASSERT_EQ(app::SC_IOError, 0);
+  EXPECT_EQ(app::LastCfgLoaded, 2);
+  EXPECT_EQ(FileBytes()[17], 2);
+  app::ReadSongCfgFile("C:\\", "song.mid");
+  EXPECT_EQ(app::LastCfgLoaded, 2);
+  EXPECT_EQ(app::SongCfgEntry(PositionOf("C"))->PType, 2);
 }
 
 TEST_F(SongConfigurations, ADiskThatFillsDuringASaveLeavesTheFileAsItWas) {

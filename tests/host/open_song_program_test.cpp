@@ -106,6 +106,42 @@ TEST_F(OpenSongProgram, PlaysFromTheStartAndStaysOpenAfterTheEnd) {
   EXPECT_NE(run.out.find("SEQDECK V 1.25"), std::string::npos);
 }
 
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The two messages on the desktop, compared with reviewed screenshots: a
+// song the reader cannot use, and one on no drive of the PC (drive C: here
+// is the test's directory alone).
+TEST_F(OpenSongProgram, SongsThatDoNotOpenShowTheirMessageOnTheDesktop) {
+  std::ofstream(dir_ / "machine.ini") << "[drives]\nc = " << dir_.string()
+                                      << "\n[mpu401]\nout = none\n[audio]\ndevice = none\n";
+  std::string pattern = (fs::temp_directory_path() / "oxXXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path elsewhere = pattern;
+  std::ofstream(elsewhere / "x.mid", std::ios::binary) << TwoNoteSong();
+  const struct {
+    std::string song, expected;
+  } cases[] = {
+      {"missing.mid", "format_error.png"},
+      {(elsewhere / "x.mid").string(), "outside_drives.png"},
+  };
+  for (const auto& c : cases) {
+    const fs::path shot = dir_ / c.expected;
+    std::ofstream(dir_ / "shot.txt") << "wait 5000\nshot " << shot.string() << "\nquit\n";
+    const ProcessResult run = Run("--script=shot.txt " + c.song);
+    EXPECT_EQ(run.exit_code, 0) << c.song;
+    const std::string expected = ReadBytes(fs::path(SEQDECK_SOURCE_DIR) / "tests/host/expected" / c.expected);
+    ASSERT_FALSE(expected.empty()) << c.expected;
+    EXPECT_TRUE(ReadBytes(shot) == expected) << "the screen differs from tests/host/expected/" << c.expected;
+  }
+  std::error_code ignored;
+  fs::remove_all(elsewhere, ignored);
+}
+
 TEST_F(OpenSongProgram, BatchPlayStillEndsWithItsSong) {
   const ProcessResult run = Run("--play=song.mid");
   EXPECT_EQ(run.exit_code, 0);

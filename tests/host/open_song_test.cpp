@@ -49,9 +49,10 @@ void OpenTestRequester() { test_requester = gui::OpenRequester(200, 100, 200, 10
 // What the program showed at one moment.
 struct Seen {
   bool loaded = false, playing = false, winding = false, requester = false;
-  std::string title;
-  int messages = 0;
-  PageType* heading = nullptr;
+  // A message alone in front, the last one the message engine opened.
+  bool message = false;
+  bool reader_failed = false;  // the song reader's last result
+  std::string title, open_name;
 };
 
 class OpenSongTest : public ::testing::Test {
@@ -72,8 +73,10 @@ class OpenSongTest : public ::testing::Test {
       seen.winding = playback::FFrw || playback::Rew;
       seen.requester = gui::DeskTop.FirstRequester != nullptr;
       seen.title = fixture_.machine->mailbox().SongTitle();
-      seen.messages = app::LastInfoReq.Count - messages_before_;
-      seen.heading = app::LastInfoReq.Heading;
+      const gui::RequesterType* front = gui::DeskTop.FirstRequester;
+      seen.message = front && front == app::LastMessage() && !front->Prev;
+      seen.reader_failed = playback::SError != song::IS_OK;
+      seen.open_name = playback::OpenName;
     });
   }
   void Post(double seconds, pc::HostEvent event) {
@@ -90,7 +93,6 @@ class OpenSongTest : public ::testing::Test {
     pc::Machine& machine = fixture_.Build("SEQDECK");
     machine.process().SetCommandLine("C:\\SEQDECK\\SEQDECK.EXE", parameters);
     machine.requests().open_path = open_path;
-    messages_before_ = app::LastInfoReq.Count;
     At(quit_at, [this] { fixture_.machine->bios().PushKey({0x2D, 0}); });  // Alt-X
     for (const auto& [when, action] : events_) machine.scheduler().Schedule(when, action);
     const int code = machine.RunProgram([&] { shell::SeqdeckMain(machine); });
@@ -101,7 +103,6 @@ class OpenSongTest : public ::testing::Test {
 
   shell_test::PcFixture fixture_;
   std::vector<std::pair<pc::PcTime, std::function<void()>>> events_;
-  int messages_before_ = 0;
 };
 
 TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
@@ -118,7 +119,7 @@ TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
   EXPECT_EQ(playback::OpenName, "TEST.MID");
   EXPECT_TRUE(ended.loaded);
   EXPECT_FALSE(ended.playing);
-  EXPECT_EQ(ended.messages, 0);
+  EXPECT_FALSE(ended.message);
   EXPECT_GE(fixture_.machine->Now(), Seconds(27));
 }
 
@@ -138,22 +139,26 @@ TEST_F(OpenSongTest, SongsThatDoNotOpenGetTheirMessageAndChangeNothingElse) {
   TempDir elsewhere;  // a host directory on no drive
   elsewhere.WriteFile("x.mid", SmallSong("Elsewhere"));
   fixture_.dir.WriteFile("SONGS/broken.mid", "MThd but no more");
+  // The song reader's format message follows a load that failed; a path on
+  // no drive gets its own message, and the reader never runs.
   struct Case {
     std::string path;
-    PageType* heading;
+    const char* read_as;  // the DOS name the reader tried, or "" for none
   } cases[] = {
-      {(fixture_.dir.path() / "SONGS" / "missing.mid").string(), &app::FormatError_Page1},
-      {(fixture_.dir.path() / "SONGS" / "broken.mid").string(), &app::FormatError_Page1},
-      {(elsewhere.path() / "x.mid").string(), &app::OutsideDrivesPage1},
+      {(fixture_.dir.path() / "SONGS" / "missing.mid").string(), "MISSING.MID"},
+      {(fixture_.dir.path() / "SONGS" / "broken.mid").string(), "BROKEN.MID"},
+      {(elsewhere.path() / "x.mid").string(), ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
+    playback::ResetTransportState();
     events_.clear();
     Seen after;
     Look(4.5, after);
     EXPECT_EQ(Run(c.path, 5), 0);
-    EXPECT_EQ(after.messages, 1);
-    EXPECT_EQ(after.heading, c.heading);
+    EXPECT_TRUE(after.message);
+    EXPECT_EQ(after.open_name, c.read_as);
+    EXPECT_TRUE(after.reader_failed || !*c.read_as);
     EXPECT_FALSE(after.loaded);
     EXPECT_EQ(after.title, "");
   }
@@ -182,11 +187,11 @@ TEST_F(OpenSongTest, ADropWaitsForNoRequesterAndLoadsTheSong) {
   EXPECT_TRUE(dropped.loaded);
   EXPECT_TRUE(dropped.playing);
   EXPECT_EQ(dropped.title, "Test Song");
-  EXPECT_EQ(dropped.messages, 0);
+  EXPECT_FALSE(dropped.message);
   EXPECT_TRUE(outside.playing);
   EXPECT_EQ(outside.title, "Test Song");
-  EXPECT_EQ(outside.messages, 1);
-  EXPECT_EQ(outside.heading, &app::OutsideDrivesPage1);
+  EXPECT_TRUE(outside.message);
+  EXPECT_EQ(outside.open_name, "TEST.MID");
 }
 
 TEST_F(OpenSongTest, MediaKeysActAsTheTransportShortcuts) {

@@ -109,15 +109,56 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
 
 // The desktop as the program draws it at start-up, with its decorations and
 // the keyboard (its gadgets join later), compared with a reviewed screenshot.
-// The writer gives the same bytes for the same pixels.
+// The writer gives the same bytes for the same pixels. The shot waits for
+// the information requester to close itself (240 slices, 3 s).
 TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {
   const std::string shot = (dir_ / "desk.png").string();
-  const std::string script = Script("shot.txt", "wait 1500\nshot " + shot + "\nwait 500\nquit\n");
+  const std::string script = Script("shot.txt", "wait 3500\nshot " + shot + "\nwait 500\nquit\n");
   const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
   EXPECT_EQ(run.exit_code, 0);
   const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
   ASSERT_FALSE(expected.empty());
   EXPECT_TRUE(ReadFile(shot) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
+}
+
+// Enter closes the start-up information requester before its time; Alt-F10
+// opens the system requester over the desktop and Enter closes it again,
+// leaving the desktop as it started.
+TEST_F(ProgramTest, EnterClosesTheInformationAndAltF10OpensTheSystemRequester) {
+  const std::string info = (dir_ / "info.png").string();
+  const std::string sys = (dir_ / "sys.png").string();
+  const std::string desk = (dir_ / "desk.png").string();
+  const std::string script = Script("keys.txt", "wait 500\nshot " + info + "\nkey Enter\nwait 300\nkey Alt-F10\n"
+                                                "wait 300\nshot " + sys + "\nkey Enter\nwait 300\nshot " + desk +
+                                                "\nwait 300\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const std::string expected = ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/desktop.png");
+  ASSERT_FALSE(expected.empty());
+  EXPECT_FALSE(ReadFile(info) == expected);
+  EXPECT_FALSE(ReadFile(sys) == expected);
+  EXPECT_TRUE(ReadFile(desk) == expected) << "the desktop differs from tests/shell/expected/desktop.png";
+}
+
+// Without a settings file the desktop opens with its message; its Quit
+// button, clicked, ends the program: the second shot shows the text screen
+// it leaves behind, and no settings file is written.
+TEST_F(ProgramTest, AMissingSettingsFileIsReportedAndQuitEndsTheProgram) {
+  fs::remove(dir_ / "seqdeck.cfg");
+  const std::string shot = (dir_ / "message.png").string();
+  const std::string after = (dir_ / "after.png").string();
+  const std::string script = Script("quit.txt", "wait 1000\nshot " + shot + "\nclick 250 233\nwait 1000\nshot " +
+                                                    after + "\nwait 500\nquit\n");
+  const ProcessResult run = RunSeqdeckIn(dir_, "--headless --clock=sim --script=" + script);
+  EXPECT_EQ(run.exit_code, 0);
+  const fs::path expected_path = fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/no_settings_file.png";
+  if (std::getenv("SEQDECK_UPDATE_SHOTS")) fs::copy_file(shot, expected_path, fs::copy_options::overwrite_existing);
+  const std::string expected = ReadFile(expected_path);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(ReadFile(shot) == expected) << "the message differs from tests/shell/expected/no_settings_file.png";
+  EXPECT_TRUE(ReadFile(after) == ReadFile(fs::path(SEQDECK_SOURCE_DIR) / "tests/shell/expected/ended_text_mode.png"))
+      << "the program did not end";
+  EXPECT_FALSE(fs::exists(dir_ / "seqdeck.cfg"));
 }
 
 // Machines the interface cannot run on, each from its own machine file. The
