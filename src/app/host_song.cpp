@@ -106,7 +106,9 @@ void OpenSongFromHost(const std::string& dos_path) {
   const std::size_t slash = dos_path.rfind('\\');
   const std::string file_name = dos_path.substr(slash + 1);
   playback::SongPath = dos_path.substr(0, slash == 2 ? 3 : slash);
+  // As the requester's list holds it: the DOS name in lower case.
   playback::OpenName = file_name;
+  for (char& c : playback::OpenName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   playback::MusicName = ListedName(dos_path, file_name);
   // What the file requester's OK runs for a chosen song.
   playback::ReadIt();

@@ -116,7 +116,7 @@ TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
   EXPECT_TRUE(playing.playing);
   EXPECT_EQ(playing.title, "Test Song");
   EXPECT_EQ(playback::SongPath, "C:\\SONGS");
-  EXPECT_EQ(playback::OpenName, "TEST.MID");
+  EXPECT_EQ(playback::OpenName, "test.mid");
   EXPECT_TRUE(ended.loaded);
   EXPECT_FALSE(ended.playing);
   EXPECT_FALSE(ended.message);
@@ -145,8 +145,8 @@ TEST_F(OpenSongTest, SongsThatDoNotOpenGetTheirMessageAndChangeNothingElse) {
     std::string path;
     const char* read_as;  // the DOS name the reader tried, or "" for none
   } cases[] = {
-      {(fixture_.dir.path() / "SONGS" / "missing.mid").string(), "MISSING.MID"},
-      {(fixture_.dir.path() / "SONGS" / "broken.mid").string(), "BROKEN.MID"},
+      {(fixture_.dir.path() / "SONGS" / "missing.mid").string(), "missing.mid"},
+      {(fixture_.dir.path() / "SONGS" / "broken.mid").string(), "broken.mid"},
       {(elsewhere.path() / "x.mid").string(), ""},
   };
   for (const Case& c : cases) {
@@ -191,7 +191,7 @@ TEST_F(OpenSongTest, ADropWaitsForNoRequesterAndLoadsTheSong) {
   EXPECT_TRUE(outside.playing);
   EXPECT_EQ(outside.title, "Test Song");
   EXPECT_TRUE(outside.message);
-  EXPECT_EQ(outside.open_name, "TEST.MID");
+  EXPECT_EQ(outside.open_name, "test.mid");
 }
 
 TEST_F(OpenSongTest, MediaKeysActAsTheTransportShortcuts) {

@@ -535,7 +535,7 @@ TEST(Window, ADroppedSongLoadsAndNamesTheWindowUnlessARequesterIsOpen) {
   EXPECT_EQ(behind_requester, "SEQDECK");
   EXPECT_EQ(loaded, "SEQDECK - Dropped Song");
   EXPECT_EQ(later, "SEQDECK - Dropped Song") << "only the first file of a drop loads";
-  EXPECT_EQ(playback::OpenName, "DROP.MID");
+  EXPECT_EQ(playback::OpenName, "drop.mid");
 }
 
 }  // namespace
