@@ -143,6 +143,9 @@ void MediaKeyPressed(pc::MediaKey key) {
 
 bool TakeHostEvents() {
   PublishSongTitle();
+  // The song asked for is what the user wants to see: start-up's
+  // information makes way for it, as if its OK had been pressed.
+  if (!waiting_start_song.empty() && InfoReqShown()) CloseInfoReq();
   if (!waiting_start_song.empty() && DesktopTakesSong()) {
     const std::string path = std::move(waiting_start_song);
     waiting_start_song.clear();

@@ -19,9 +19,9 @@ void OpenSongFromHost(const std::string& dos_path);
 // A host path: through the drives to its DOS path and OpenSongFromHost; a
 // path outside every drive gets one message and changes nothing else.
 void OpenHostFile(const std::string& host_path);
-// The command-line song after start-up: it opens once the desktop is free,
-// when the information requester has closed itself or any message of
-// start-up (a settings problem, /c, /i) has been answered.
+// The command-line song after start-up: start-up's information requester
+// is closed for it, and a message or requester of start-up (a settings
+// problem, /c, /i) is answered first; then it opens.
 void OpenStartUpSong(const std::string& host_path);
 
 // Whether the desktop takes a dropped song now: no requester open and its

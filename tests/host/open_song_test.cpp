@@ -106,14 +106,16 @@ class OpenSongTest : public ::testing::Test {
 };
 
 TEST_F(OpenSongTest, TheCommandLineSongPlaysAndTheProgramStaysAfterItsEnd) {
-  // Once start-up's information has closed itself; the song lasts 20.5 s.
+  // At once: start-up's information makes way. The song lasts 20.5 s.
   fixture_.dir.WriteFile("SONGS/test.mid", SmallSong("Test Song", true));
   Seen playing, ended;
-  Look(4.5, playing);
+  Look(1, playing);
   Look(26, ended);
   EXPECT_EQ(Run(Song(), 27), 0);
   EXPECT_TRUE(playing.loaded);
   EXPECT_TRUE(playing.playing);
+  EXPECT_FALSE(playing.requester);
+  EXPECT_FALSE(app::InfoReqShown());
   EXPECT_EQ(playing.title, "Test Song");
   EXPECT_EQ(playback::SongPath, "C:\\SONGS");
   EXPECT_EQ(playback::OpenName, "test.mid");

@@ -146,9 +146,15 @@ Geometry WindowGeometry(const std::string& window) {
 }
 
 // The id of the first window whose whole name matches, waiting up to 30 s.
+// Short searches, not `search --sync`: while that one polled, SDL's video
+// start-up on the same server sometimes waited until it had ended.
 std::string FindWindow(const std::string& name) {
-  const std::string id = Shell("timeout 30 xdotool search --sync --name '^" + name + "$' | head -1");
-  return id.substr(0, id.find('\n'));
+  for (int i = 0; i < 150; ++i) {
+    const std::string id = Shell("xdotool search --name '^" + name + "$' | head -1");
+    if (!id.empty()) return id.substr(0, id.find('\n'));
+    std::this_thread::sleep_for(200ms);
+  }
+  return {};
 }
 
 // The window's own settings file goes to a scratch directory, never to the
