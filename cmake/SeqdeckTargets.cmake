@@ -31,7 +31,9 @@ endfunction()
 # regular expression, so "fm_e2e" is also found by -L fm.
 # A GoogleTest executable whose cases CTest discovers one by one.
 function(seqdeck_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  # RESOURCE_LOCK: tests that must not run beside each other (one X server
+  # each, started at the same moment, can pick the same display).
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPENDS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -43,7 +45,11 @@ function(seqdeck_test name)
   # Test code is compiled without optimisation: it halves the build, and the
   # tests run in seconds either way.
   target_compile_options(${name} PRIVATE -O0)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+  set(properties LABELS "${ARG_LABELS}")
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,

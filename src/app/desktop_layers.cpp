@@ -68,7 +68,7 @@ GFXLayerType* BuildButBar() {
   Bar(c, 0, 328, 640, 22);
   Sunken(c, 46, 4, 359, 14, 0);   // song line
   Sunken(c, 7, 332, 284, 14, 4);  // help line
-  c.Add(LAYER_GFX, GFX_Type{gui::GFX_Status, 7, 0, 32, 22, 0, 0, 24});
+  c.Add(LAYER_GFX, GFX_Type{gui::GFX_Status, 7, 0, 32, 22, 20, 0, 24});  // stopped
   c.Add(LAYER_RECT, RectType{0, 22, 640, 306, 10});
   c.Add(LAYER_HORILINE, HoriLineType{1, 256, 638, 10});
   c.Add(LAYER_GFX, GFX_Type{gui::GFX_Veltrac, 375, 29, 124, 62, 0, 0, 16});

@@ -226,9 +226,12 @@ void Open(MsgPtrType msg, GadgetType& g, MultiInfoType& m) {
     DrawArrow(g, m, p.at, true);
   }
   if (p.at.y < 1 || p.at.y + g.Heigh >= ScreenHigh) return;
+  // The keyboard is cleared before the list is drawn: a row over it (the
+  // channel choosers' rows are) would otherwise be painted over.
+  const bool playing = ListHooks().song_playing && ListHooks().song_playing();
+  if (playing && DeskTopHooks().clear_klaver) DeskTopHooks().clear_klaver();
   if (!(p.hori ? OpenHorizontal(g, m) : OpenVertical(m, arrow, msg->X, msg->Y))) return;
-  if (ListHooks().song_playing && ListHooks().song_playing()) {
-    if (DeskTopHooks().clear_klaver) DeskTopHooks().clear_klaver();
+  if (playing) {
     if (DeskTopHooks().set_freeze) DeskTopHooks().set_freeze(true);
     p.froze = true;
   }

@@ -18,6 +18,7 @@
 namespace gui {
 
 std::uint8_t NextWindowID = 1;
+bool MessageTakesReserve = false;
 
 namespace {
 
@@ -48,7 +49,7 @@ std::uint8_t FreeWindowID() {
 }
 
 bool SaveUnderFits(int wide, int high) {
-  const std::uint32_t reserve = MemReqOpen ? 0 : kMemErrorSaveBytes;
+  const std::uint32_t reserve = MemReqOpen || MessageTakesReserve ? 0 : kMemErrorSaveBytes;
   return SaveBackOfs + SaveUnderBytes(wide, high) + reserve <= kPlaneBytes;
 }
 
@@ -211,6 +212,9 @@ void CloseWindow(WindowPtrType window) {
   shell::Pc().heap().Free(window);
 }
 
-void ResetWindowState() { NextWindowID = 1; }
+void ResetWindowState() {
+  NextWindowID = 1;
+  MessageTakesReserve = false;
+}
 
 }  // namespace gui

@@ -46,8 +46,15 @@ extern std::uint8_t NextWindowID;
 
 // Save-under bytes per plane kept free for the memory-error message, which
 // must still open when every other window was refused: 290 pixels wide and,
-// with its two short paragraphs, well under 200 rows high.
-constexpr std::uint32_t kMemErrorSaveBytes = (290 / 8 + 2) * 200;
+// with its two short paragraphs, at most 190 rows high (173 in English). No
+// more, so that the deepest stack the program opens, the configuration
+// requester under a card's settings requester, still fits beside it.
+constexpr std::uint32_t kMemErrorSaveBytes = (290 / 8 + 2) * 190;
+// Set while a message opens that may take that room too: one in front of
+// everything whose buttons close it before anything else runs, so that no
+// memory message can be needed while it is open (a driver's port question
+// over its settings requester).
+extern bool MessageTakesReserve;
 // Save-under bytes per plane that a window of this size takes.
 std::uint32_t SaveUnderBytes(int wide, int high);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "pc/machine_config.h"
 #include "shell/seqdeck_main.h"
 
 namespace host {
@@ -36,6 +37,7 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config) {
   machine.requests().play_path = options.play_path;
   machine.requests().open_path = options.open_path;
   machine.requests().list_drivers = options.list_drivers;
+  machine.requests().install_dir = pc::DefaultInstallDir();
 
   // The driver listing prints and ends: it needs neither a window nor sound.
   HostOptions session_options = options;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <mutex>
 
 #include "pc/dos_error.h"
@@ -89,6 +91,32 @@ int OpenReplacement(const std::string& target, std::string& replacement) {
     ::fchmod(fd, 0644 & ~ProcessUmask());
   }
   return fd;
+}
+
+// A packed DOS date and time as a host time; nothing for a date that cannot
+// be (month 13, 30 February, 25 o'clock).
+std::optional<std::time_t> UnpackDosTime(std::uint32_t packed) {
+  const std::uint32_t date = packed >> 16;
+  const std::uint32_t time = packed & 0xFFFF;
+  std::tm local{};
+  local.tm_year = static_cast<int>(date >> 9) + 1980 - 1900;
+  local.tm_mon = static_cast<int>((date >> 5) & 15) - 1;
+  local.tm_mday = static_cast<int>(date & 31);
+  local.tm_hour = static_cast<int>(time >> 11);
+  local.tm_min = static_cast<int>((time >> 5) & 63);
+  local.tm_sec = static_cast<int>(time & 31) * 2;
+  local.tm_isdst = -1;
+  if (local.tm_mon < 0 || local.tm_mon > 11 || local.tm_mday < 1 || local.tm_hour > 23 || local.tm_min > 59 ||
+      local.tm_sec > 59) {
+    return std::nullopt;
+  }
+  const std::tm asked = local;
+  const std::time_t when = std::mktime(&local);
+  // mktime carries an impossible day into the next month: refuse that.
+  if (when == static_cast<std::time_t>(-1) || local.tm_mday != asked.tm_mday || local.tm_mon != asked.tm_mon) {
+    return std::nullopt;
+  }
+  return when;
 }
 
 }  // namespace
@@ -188,6 +216,65 @@ int Dos::Create(std::string_view path, int& handle) {
   handle = -1;
   const ResolvedPath target = drives_.Resolve(path, PathUse::kWrite);
   if (target.error) return target.error;
+  return CreateResolved(target, handle);
+}
+
+ResolvedPath Dos::ResolveLongParent(std::string_view long_path, std::string& last) const {
+  const std::size_t cut = long_path.find_last_of("\\/");
+  std::string_view dir = cut == std::string_view::npos ? std::string_view{} : long_path.substr(0, cut + 1);
+  last = std::string(cut == std::string_view::npos ? long_path : long_path.substr(cut + 1));
+  if (dir.empty() && long_path.size() >= 2 && long_path[1] == ':') {
+    dir = long_path.substr(0, 2);
+    last = std::string(long_path.substr(2));
+  }
+  ResolvedPath parent = drives_.Resolve(dir.empty() ? std::string_view(".") : dir, PathUse::kWrite);
+  if (!parent.error && (!parent.exists || !(parent.attributes & kAttrDirectory))) parent.error = kDosPathNotFound;
+  if (parent.error == kDosFileNotFound) parent.error = kDosPathNotFound;
+  return parent;
+}
+
+int Dos::ShortPath(std::string_view long_path, std::string& short_path) const {
+  std::string last;
+  const ResolvedPath parent = ResolveLongParent(long_path, last);
+  if (parent.error) return parent.error;
+  std::string dir = std::string(1, parent.drive) + ":";
+  for (const auto& part : parent.dos_parts) dir += "\\" + part;
+  for (const auto& entry : drives_.List(parent.host_path)) {
+    if (entry.host_name == last || entry.dos_name == UpperAscii(last)) {
+      short_path = dir + "\\" + entry.dos_name;
+      return kDosOk;
+    }
+  }
+  return kDosFileNotFound;
+}
+
+int Dos::LongName(std::string_view path, std::string& long_name) const {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
+  if (target.error) return target.error;
+  if (!target.exists || target.dos_parts.empty()) return kDosFileNotFound;
+  long_name = target.host_path.substr(target.host_path.rfind('/') + 1);
+  return kDosOk;
+}
+
+int Dos::CreateLong(std::string_view long_path, int& handle) {
+  handle = -1;
+  std::string existing;
+  if (ShortPath(long_path, existing) == kDosOk) return Create(existing, handle);
+  std::string last;
+  ResolvedPath target = ResolveLongParent(long_path, last);
+  if (target.error) return target.error;
+  bool unfit = last.empty() || last == "." || last == ".." || last.size() > 255;
+  for (unsigned char c : last) {
+    if (c < 0x20 || std::string_view("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string_view::npos) unfit = true;
+  }
+  if (unfit) return kDosAccessDenied;
+  target.host_path += (target.host_path.empty() || target.host_path.back() != '/' ? "/" : "") + last;
+  target.exists = false;
+  target.attributes = 0;
+  return CreateResolved(target, handle);
+}
+
+int Dos::CreateResolved(const ResolvedPath& target, int& handle) {
   if (target.exists && (target.attributes & (kAttrDirectory | kAttrReadOnly | kAttrDevice))) {
     return kDosAccessDenied;
   }
@@ -226,6 +313,7 @@ int Dos::FinishReplacement(OpenFile& file) {
     DiscardReplacement(file);
     return kDosOk;
   }
+  ApplySetTime(file);
   int error = kDosOk;
   // On the disk before the name moves: a crash must not leave the new name
   // on an empty file. File systems that cannot sync are taken as they are.
@@ -340,9 +428,50 @@ int Dos::Close(int handle) {
   OpenFile* file = Lookup(handle);
   if (!file) return kDosInvalidHandle;
   if (!file->replacement.empty()) return FinishReplacement(*file);
+  ApplySetTime(*file);
   const int result = ::close(file->fd);
   *file = OpenFile{};
   return result == 0 ? kDosOk : kDosWriteError;
+}
+
+void Dos::ApplySetTime(const OpenFile& file) {
+  if (!file.set_time) return;
+  const auto when = UnpackDosTime(*file.set_time);
+  if (!when) return;
+  struct timespec times[2] = {{0, UTIME_OMIT}, {*when, 0}};
+  // A file of another owner keeps its time, as a read-only medium would.
+  ::futimens(file.fd, times);
+}
+
+int Dos::GetFileTime(int handle, std::uint32_t& packed) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (file->set_time) {
+    packed = *file->set_time;
+    return kDosOk;
+  }
+  struct stat info{};
+  if (::fstat(file->fd, &info) != 0) return kDosGeneralFailure;
+  packed = PackDosTime(info.st_mtime);
+  return kDosOk;
+}
+
+int Dos::SetFileTime(int handle, std::uint32_t packed) {
+  OpenFile* file = Lookup(handle);
+  if (!file) return kDosInvalidHandle;
+  if (!UnpackDosTime(packed)) return kDosInvalidFunction;
+  file->set_time = packed;
+  return kDosOk;
+}
+
+int Dos::TakeHostMode(int target, int source) {
+  OpenFile* to = Lookup(target);
+  OpenFile* from = Lookup(source);
+  if (!to || !from) return kDosInvalidHandle;
+  struct stat info{};
+  if (::fstat(from->fd, &info) != 0) return kDosGeneralFailure;
+  if (::fchmod(to->fd, info.st_mode & 0777 & ~ProcessUmask()) != 0) return DosErrorFromErrno(errno, kDosAccessDenied);
+  return kDosOk;
 }
 
 int Dos::FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search) {
@@ -440,6 +569,26 @@ int Dos::GetAttributes(std::string_view path, std::uint8_t& attributes) {
   if (!target.exists) return kDosFileNotFound;
   attributes = target.attributes;
   return kDosOk;
+}
+
+int Dos::FullPath(std::string_view path, std::string& full) const {
+  const ResolvedPath target = drives_.Resolve(path, PathUse::kRead);
+  if (target.error && target.error != kDosFileNotFound) return target.error;
+  if (target.error) return kDosPathNotFound;
+  full = std::string(1, target.drive) + ":";
+  for (const auto& part : target.dos_parts) full += "\\" + part;
+  if (target.dos_parts.empty()) full += "\\";
+  return kDosOk;
+}
+
+bool Dos::SameFile(std::string_view a, std::string_view b) const {
+  const ResolvedPath first = drives_.Resolve(a, PathUse::kRead);
+  const ResolvedPath second = drives_.Resolve(b, PathUse::kRead);
+  if (first.error || second.error || !first.exists || !second.exists) return false;
+  struct stat one{};
+  struct stat two{};
+  if (::stat(first.host_path.c_str(), &one) != 0 || ::stat(second.host_path.c_str(), &two) != 0) return false;
+  return one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
 std::int64_t Dos::DiskFree(char drive) const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ class Dos {
   // end at any moment leaves the old file or the new one, never a part. A
   // failed write, or a handle never closed, leaves the old file as it was.
   int Create(std::string_view path, int& handle);
+  // The two long-name services of later DOS versions, for the files whose
+  // host names do not fit 8.3 (the launcher, seqdeck.desktop): the short
+  // path of an existing entry named by its long last part, and the create
+  // of a file under a long name. A last part that fits 8.3 works as in the
+  // ordinary calls.
+  int ShortPath(std::string_view long_path, std::string& short_path) const;
+  // The long name of an existing entry's last part: its host name.
+  int LongName(std::string_view path, std::string& long_name) const;
+  // A new file gets the long name exactly as given, case included.
+  int CreateLong(std::string_view long_path, int& handle);
   int Read(int handle, void* buffer, std::size_t count, std::size_t& got);
   int Write(int handle, const void* buffer, std::size_t count, std::size_t& written);
   int Seek(int handle, std::uint32_t position);
@@ -53,6 +64,15 @@ class Dos {
   // Cuts the file at the current position, as a write of zero bytes does.
   int Truncate(int handle);
   int Close(int handle);
+  // A file's date and time, packed as a search reports them (date in the
+  // high word, time in the low word): DOS local time in 2-second steps,
+  // 1980 to 2107. A time set takes effect at Close, so the writes before it
+  // do not move it again; an impossible date is refused with 1.
+  int GetFileTime(int handle, std::uint32_t& packed);
+  int SetFileTime(int handle, std::uint32_t packed);
+  // No DOS service: the host's permission bits of one open file given to
+  // another (within the umask), so that a copied program stays runnable.
+  int TakeHostMode(int target, int source);
 
   int FindFirst(std::string_view pattern, std::uint8_t attribute_mask, SearchRec& search);
   int FindNext(SearchRec& search);
@@ -66,6 +86,12 @@ class Dos {
   int Delete(std::string_view path);
   int Rename(std::string_view from, std::string_view to);
   int GetAttributes(std::string_view path, std::uint8_t& attributes);
+  // TRUENAME: the absolute form of a path, "C:\SEQDECK\SONGS000", with the
+  // current directory, "." and ".." applied; the last part need not exist.
+  int FullPath(std::string_view path, std::string& full) const;
+  // Whether two existing paths are one host file or directory, however
+  // they are reached (links, aliases); false when either is missing.
+  bool SameFile(std::string_view a, std::string_view b) const;
 
   // Free bytes on a drive (0 = current), at most 2 GiB as DOS reports it;
   // -1 for a drive that does not exist or is not ready.
@@ -90,10 +116,15 @@ class Dos {
     std::vector<unsigned char> buffer;  // read-ahead, read-only files
     std::size_t buffer_pos = 0;         // next unread byte in buffer
     std::uint64_t position = 0;         // the program's file position
+    std::optional<std::uint32_t> set_time;  // packed, applied at Close
   };
+  static void ApplySetTime(const OpenFile& file);
   OpenFile* Lookup(int handle);
   int FreeHandle() const;  // -1 when all are in use
   int AllocateHandle(int fd, OpenMode mode, int& handle);
+  int CreateResolved(const ResolvedPath& target, int& handle);
+  // The directory of a long path resolved, its last part apart.
+  ResolvedPath ResolveLongParent(std::string_view long_path, std::string& last) const;
   int FinishReplacement(OpenFile& file);
   static void DiscardReplacement(OpenFile& file);
 

@@ -26,16 +26,6 @@ std::optional<std::string> RealPath(const std::string& path) {
   return std::string(buffer);
 }
 
-std::uint32_t PackDosTime(std::time_t when) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  const int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
-  const std::uint32_t date = static_cast<std::uint32_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  const std::uint32_t time =
-      static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
-  return (date << 16) | time;
-}
-
 bool HasForbiddenCharacter(std::string_view component) {
   for (unsigned char c : component) {
     if (c < 0x20 || std::string_view("\"*+,/:;<=>?[]|").find(static_cast<char>(c)) != std::string_view::npos) {
@@ -46,6 +36,16 @@ bool HasForbiddenCharacter(std::string_view component) {
 }
 
 }  // namespace
+
+std::uint32_t PackDosTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  const int year = std::clamp(local.tm_year + 1900, 1980, 2107) - 1980;
+  const std::uint32_t date = static_cast<std::uint32_t>((year << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  const std::uint32_t time =
+      static_cast<std::uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  return (date << 16) | time;
+}
 
 void DriveTable::Mount(char letter, std::string host_dir) {
   const int index = UpperAscii(std::string(1, letter))[0] - 'A';

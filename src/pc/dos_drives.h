@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct DosEntry {
   std::uint32_t size = 0;
   std::uint32_t packed_time = 0;  // DOS date in the high word, time in the low word
 };
+
+// A host time as DOS stores it: local time, the year held to 1980..2107.
+std::uint32_t PackDosTime(std::time_t when);
 
 enum class PathUse {
   kRead,   // the entry is only looked at or read

@@ -39,6 +39,8 @@ struct HostRequests {
   std::string play_path;     // --play: host path of a song to play, then quit
   std::string open_path;     // a song named on the command line: opened on the desktop after start-up
   bool list_drivers = false;  // --list-drivers: print the driver scan, then quit
+  // The host directory the installer proposes as its target; empty: none.
+  std::string install_dir;
 };
 
 // A device owned by the machine (video adapter, MIDI cards, UARTs, OPL3...).

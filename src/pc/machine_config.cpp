@@ -256,4 +256,10 @@ std::optional<std::string> DefaultMachineConfigPath() {
   return path;
 }
 
+std::string DefaultInstallDir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/seqdeck";
+  if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/share/seqdeck";
+  return {};
+}
+
 }  // namespace pc

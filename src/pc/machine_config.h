@@ -76,4 +76,8 @@ ConfigResult LoadMachineConfig(const std::string& path);
 // (or ~/.config/...), if it exists.
 std::optional<std::string> DefaultMachineConfigPath();
 
+// Where a user's own installation goes: $XDG_DATA_HOME/seqdeck, else
+// ~/.local/share/seqdeck; empty when neither is set.
+std::string DefaultInstallDir();
+
 }  // namespace pc

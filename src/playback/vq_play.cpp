@@ -193,8 +193,10 @@ void Advance() {
 }
 
 void DeliverMailbox() {
+  // A new period from the tempo slider. TempoAllow is the slider's to set:
+  // a double click hands the tempo back to the song through this same
+  // message, and clearing it here would take it away again.
   if (MessagePort[0] == 0xFF) {
-    song::TempoAllow = false;
     Modify_Timer(MusicID, static_cast<std::uint32_t>(MessagePort[1] * 256 + MessagePort[2]));
     GetMessage = false;
     return;

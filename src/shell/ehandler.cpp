@@ -23,7 +23,6 @@
 
 namespace shell {
 
-bool With_Info = false;
 std::uint16_t MaxSpeed = 500;
 
 namespace {
@@ -38,7 +37,10 @@ constexpr std::array<std::uint8_t, kBannerLength> Scramble(const char (&text)[kB
 
 bool handler_installed = false;
 
-void ReleaseDriverList() { drivers::DriverList.clear(); }
+void ReleaseDriverList() {
+  DisposeSelectList(drivers::DriverList);
+  drivers::DriverList = nullptr;
+}
 
 void RestoreStartDirectory() {
   std::string dir = OurDir;

@@ -12,7 +12,6 @@
 
 namespace shell {
 
-extern bool With_Info;
 extern std::uint16_t MaxSpeed;
 
 constexpr int kBannerLength = 66;

@@ -18,6 +18,7 @@ Select_List* LanguageList = nullptr;
 std::uint8_t LanguageNum = 0;
 std::uint8_t LanguageSel = 0;
 Select_List* LanguageSelAdr = nullptr;
+std::string LanguageFile;
 Select_List LFormat0;
 Select_List LFormat1;
 std::array<ShortNameType, 129> Instruments{};
@@ -189,6 +190,7 @@ CFGError ReadLanguage(std::string_view Name) {
   LanguageSize = size;
   LanPtrAdr = table;
   OffsetNum = n;
+  LanguageFile = name;
 
   LanguageSel = 0;
   LanguageSelAdr = nullptr;
@@ -216,6 +218,7 @@ void DisposeLanguage() {
   LanguageAdr = nullptr;
   LanguageSize = 0;
   OffsetNum = 0;
+  LanguageFile.clear();
 }
 
 
@@ -228,6 +231,7 @@ void ResetLanguageState() {
   LanguageNum = 0;
   LanguageSel = 0;
   LanguageSelAdr = nullptr;
+  LanguageFile.clear();
 }
 
 }  // namespace shell

@@ -38,6 +38,9 @@ extern Select_List* LanguageList;
 extern std::uint8_t LanguageNum;
 extern std::uint8_t LanguageSel;
 extern Select_List* LanguageSelAdr;
+// The file of the loaded texts (lower case), whether or not the language
+// list holds it; empty while none is loaded.
+extern std::string LanguageFile;
 
 // Where every load copies texts 372, 373, 299 and 302: the two export
 // formats, the name for no instrument (entry 128) and for no drum set

@@ -4,10 +4,12 @@ namespace shell {
 
 bool EndSMF = false;
 bool DoWriteCfg = false;
+bool With_Info = false;
 
 void ResetProgramFlagsState() {
   EndSMF = false;
   DoWriteCfg = false;
+  With_Info = false;
 }
 
 }  // namespace shell

@@ -15,6 +15,7 @@
 #include "pc/machine.h"
 #include "pc/temp_dir.h"
 #include "playback/tm_server.h"
+#include "shell/platform.h"
 
 namespace drivers {
 namespace {
@@ -81,6 +82,13 @@ class DriverHost : public ::testing::Test {
     SetMaxSpeed(500);
     SetDriverRequesterHooks({});
   }
+  // The driver list's entries as (DosName, LongName), in list order.
+  static std::vector<std::pair<std::string, std::string>> Listed() {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const shell::Select_List* e = DriverList ? DriverList->Next : nullptr; e && e->Next; e = e->Next)
+      out.emplace_back(e->DosName, e->LongNameText());
+    return out;
+  }
   ~DriverHost() override {
     VqDrvDetach();
     playback::TmServerDetach();
@@ -105,6 +113,8 @@ class DriverHost : public ::testing::Test {
   TempDir dir_;
   std::string console_;
   pc::Machine machine_;
+  // The driver list lives on the program's heap.
+  shell::MachineBinding binding_{machine_};
   std::string log_;
   std::vector<std::uint8_t> sent_;
   std::deque<std::uint8_t> input_;
@@ -124,11 +134,7 @@ TEST_F(DriverHost, ScanListsUsableDriversSortedAndRunsNoCodeOfAnUnsignedFile) {
                                                                   {"tdsame_a", "Same Name Driver"},
                                                                   {"tdsame_b", "Same Name Driver"},
                                                                   {"none", "[None]"}};
-  ASSERT_EQ(DriverList.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) {
-    EXPECT_EQ(DriverList[i].DosName, expected[i].first) << i;
-    EXPECT_EQ(DriverList[i].LongName, expected[i].second) << i;
-  }
+  EXPECT_EQ(Listed(), expected);
   EXPECT_EQ(DriverNum, 5);
   // Loading a module runs its constructor, and the unsigned file was never loaded.
   EXPECT_NE(std::getenv("SEQDECK_TESTDRV_MARKED_RAN"), nullptr);
@@ -136,7 +142,8 @@ TEST_F(DriverHost, ScanListsUsableDriversSortedAndRunsNoCodeOfAnUnsignedFile) {
   // After the scan nothing is loaded, and each usable driver has a settings
   // file with its defaults.
   EXPECT_TRUE(NullDriverInPlace());
-  EXPECT_EQ(machine_.heap().TotalFree(), free_before);
+  // Only the list itself stays on the heap: a head, five entries, a tail.
+  EXPECT_EQ(free_before - machine_.heap().TotalFree(), 7 * sizeof(shell::Select_List));
   EXPECT_EQ(ReadFile(Cfg("tdalpha")), kAlphaDefaults);
   EXPECT_EQ(ReadFile(Cfg("tdsame_b")), Lines({"[BETA LEVEL]", "7"}));
   EXPECT_FALSE(fs::exists(Cfg("tdnosig")));
@@ -153,8 +160,7 @@ TEST_F(DriverHost, ScanListsUsableDriversSortedAndRunsNoCodeOfAnUnsignedFile) {
 
 TEST_F(DriverHost, AnEmptyDirectoryListsOnlyNone) {
   ReadDriverDir();
-  ASSERT_EQ(DriverList.size(), 1u);
-  EXPECT_EQ(DriverList[0].DosName, "none");
+  EXPECT_EQ(Listed(), (std::vector<std::pair<std::string, std::string>>{{"none", "[None]"}}));
   EXPECT_EQ(DriverNum, 1);
 }
 
@@ -213,9 +219,9 @@ TEST_F(DriverHost, ADriverNamedLikeTheProgramIsNeverLoaded) {
   dir_.WriteFile("SEQDECK.CFG", program_cfg);
 
   ReadDriverDir();
-  ASSERT_EQ(DriverList.size(), 2u);
-  EXPECT_EQ(DriverList[0].DosName, "tdalpha");
-  EXPECT_EQ(DriverList[1].DosName, "none");
+  ASSERT_EQ(Listed().size(), 2u);
+  EXPECT_EQ(Listed()[0].first, "tdalpha");
+  EXPECT_EQ(Listed()[1].first, "none");
   EXPECT_EQ(DriverNum, 2);
 
   for (const char* name : {"seqdeck", "SEQDECK", "SeqDeck"}) {

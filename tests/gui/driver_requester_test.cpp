@@ -135,9 +135,9 @@ TEST_F(DriverRequester, TheTransportShowsItsButtonsThroughModifyGadget) {
   CloseRequester();
   playback::ResetTransportState();
   app::InstallScreenHooks();
-  ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 0, 22, 6}, RenderType{GFX_TransPot, 0, 22, 6}, 1};
+  ThreeStateInfoType pressedFaces{RenderType{GFX_TransPot, 6, 0, 12}, RenderType{GFX_TransPot, 6, 0, 12}, 1};
   GadgetType play = MakeGadget(549, 24, 43, 22, GADGET_BOOL, GAD_THREESTATE, &pressedFaces);
-  play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 6};
+  play.GadgetRender = play.SelectRender = RenderType{GFX_TransPot, 0, 0, 12};
   app::TransportGadgets[playback::PlayButton] = &play;
   PrintGadget(0, 0, &play, nullptr);
   EXPECT_EQ(BlockMismatches(549, 24, 43, 22, pressedFaces.GadgetRender), 0);

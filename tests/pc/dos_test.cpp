@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "pc/dos_error.h"
@@ -230,6 +231,147 @@ TEST_F(DosTest, TextFilesReadLinesAndNumbersAndWriteCrLf) {
   for (int i = 0; i < 3; ++i) again.ReadLine(line);
   EXPECT_EQ(line, "abc");
   EXPECT_TRUE(again.Eof());  // Ctrl-Z ends the text
+}
+
+// Packs a local date and time the way DOS stores it, by hand.
+std::uint32_t Packed(int year, int month, int day, int hour, int minute, int second) {
+  const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+  const std::uint32_t time = static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+  return (date << 16) | time;
+}
+
+TEST_F(DosTest, FileTimeSetByHandleSticksAfterWritesAndClose) {
+  const struct {
+    const char* what;
+    std::uint32_t packed;
+  } cases[] = {
+      {"first day DOS knows", Packed(1980, 1, 1, 0, 0, 0)},
+      {"leap day, odd minute", Packed(2024, 2, 29, 13, 37, 58)},
+      {"last moment DOS knows", Packed(2107, 12, 31, 23, 59, 58)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int handle = -1;
+    std::size_t written = 0;
+    ASSERT_EQ(dos().Create("C:\\STAMPED.DAT", handle), kDosOk);
+    ASSERT_EQ(dos().SetFileTime(handle, c.packed), kDosOk);
+    // Writing after the stamp must not move it: DOS keeps it for the close.
+    ASSERT_EQ(dos().Write(handle, "abc", 3, written), kDosOk);
+    std::uint32_t read_back = 0;
+    EXPECT_EQ(dos().GetFileTime(handle, read_back), kDosOk);
+    EXPECT_EQ(read_back, c.packed);
+    ASSERT_EQ(dos().Close(handle), kDosOk);
+
+    SearchRec search;
+    ASSERT_EQ(dos().FindFirst("C:\\STAMPED.DAT", kAttrAny, search), kDosOk);
+    EXPECT_EQ(search.packed_time, c.packed);
+    ASSERT_EQ(dos().Open("C:\\STAMPED.DAT", OpenMode::kRead, handle), kDosOk);
+    EXPECT_EQ(dos().GetFileTime(handle, read_back), kDosOk);
+    EXPECT_EQ(read_back, c.packed);
+    dos().Close(handle);
+  }
+}
+
+TEST_F(DosTest, FileTimeRefusesImpossibleDatesAndBadHandles) {
+  int handle = -1;
+  ASSERT_EQ(dos().Open("C:\\README.TXT", OpenMode::kRead, handle), kDosOk);
+  std::uint32_t before = 0;
+  ASSERT_EQ(dos().GetFileTime(handle, before), kDosOk);
+  for (std::uint32_t bad : {Packed(2000, 13, 1, 0, 0, 0), Packed(2001, 2, 29, 0, 0, 0), Packed(2000, 1, 0, 0, 0, 0),
+                            Packed(2000, 1, 1, 24, 0, 0), Packed(2000, 1, 1, 0, 60, 0), Packed(2000, 0, 1, 0, 0, 0)}) {
+    EXPECT_EQ(dos().SetFileTime(handle, bad), kDosInvalidFunction) << std::hex << bad;
+  }
+  std::uint32_t after = 0;
+  EXPECT_EQ(dos().GetFileTime(handle, after), kDosOk);
+  EXPECT_EQ(after, before);
+  dos().Close(handle);
+  EXPECT_EQ(dos().GetFileTime(handle, after), kDosInvalidHandle);
+  EXPECT_EQ(dos().SetFileTime(3, Packed(2000, 1, 1, 0, 0, 0)), kDosInvalidHandle);
+
+  // A time set on a file opened for reading reaches it at the close too.
+  ASSERT_EQ(dos().Open("C:\\README.TXT", OpenMode::kRead, handle), kDosOk);
+  ASSERT_EQ(dos().SetFileTime(handle, Packed(1999, 12, 31, 23, 58, 0)), kDosOk);
+  dos().Close(handle);
+  SearchRec search;
+  ASSERT_EQ(dos().FindFirst("C:\\README.TXT", kAttrAny, search), kDosOk);
+  EXPECT_EQ(search.packed_time, Packed(1999, 12, 31, 23, 58, 0));
+}
+
+TEST_F(DosTest, FullPathAndSameFile) {
+  ASSERT_EQ(dos().ChangeDir("C:\\SONGS000"), kDosOk);
+  const struct {
+    const char* path;
+    int error;
+    const char* full;
+  } cases[] = {
+      {".", kDosOk, "C:\\SONGS000"},
+      {"..", kDosOk, "C:\\"},
+      {"c:", kDosOk, "C:\\SONGS000"},
+      {"new", kDosOk, "C:\\SONGS000\\NEW"},
+      {"..\\empty\\.\\", kDosOk, "C:\\EMPTY"},
+      {"c:\\songs000\\..\\readme.txt", kDosOk, "C:\\README.TXT"},
+      {"\\nodir\\x", kDosPathNotFound, ""},
+      {"a:\\x", kDosDriveNotReady, ""},
+  };
+  for (const auto& c : cases) {
+    std::string full;
+    EXPECT_EQ(dos().FullPath(c.path, full), c.error) << c.path;
+    if (c.error == kDosOk) {
+      EXPECT_EQ(full, c.full) << c.path;
+    }
+  }
+
+  fs::create_symlink(root_.path() / "SONGS000", root_.path() / "linked");
+  EXPECT_TRUE(dos().SameFile("C:\\SONGS000", "C:\\LINKED"));
+  EXPECT_TRUE(dos().SameFile(".", "C:\\SONGS000\\"));
+  EXPECT_TRUE(dos().SameFile("C:\\LINKED\\DEMO0001.MID", "DEMO0001.MID"));
+  EXPECT_FALSE(dos().SameFile("C:\\SONGS000", "C:\\EMPTY"));
+  EXPECT_FALSE(dos().SameFile("C:\\NOPE", "C:\\NOPE"));
+}
+
+TEST_F(DosTest, LongNamesReachAndCreateFilesThatDoNotFit83) {
+  std::string short_path;
+  ASSERT_EQ(dos().ShortPath("C:\\SONGS000\\Long Song Name.mid", short_path), kDosOk);
+  EXPECT_EQ(short_path.rfind("C:\\SONGS000\\LONG~", 0), 0u) << short_path;
+  EXPECT_EQ(OpenRead(short_path), kDosOk);
+  EXPECT_EQ(dos().ShortPath("c:\\readme.txt", short_path), kDosOk);
+  EXPECT_EQ(short_path, "C:\\README.TXT");
+  EXPECT_EQ(dos().ShortPath("C:\\seqdeck.desktop", short_path), kDosFileNotFound);
+  EXPECT_EQ(dos().ShortPath("C:\\NODIR\\seqdeck.desktop", short_path), kDosPathNotFound);
+
+  int handle = -1;
+  std::size_t written = 0;
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\seqdeck.desktop", handle), kDosOk);
+  ASSERT_EQ(dos().Write(handle, "first", 5, written), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  // Created again, the same file is replaced, not a second one made.
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\seqdeck.desktop", handle), kDosOk);
+  ASSERT_EQ(dos().Write(handle, "second", 6, written), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  std::ifstream in(root_.path() / "EMPTY" / "seqdeck.desktop");
+  std::string content;
+  std::getline(in, content);
+  EXPECT_EQ(content, "second");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 1);
+
+  // A new long name keeps its case; the DOS name of an existing entry finds
+  // the entry whatever the case.
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\LICENSE.txt", handle), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  EXPECT_TRUE(fs::exists(root_.path() / "EMPTY" / "LICENSE.txt"));
+  std::string long_name;
+  EXPECT_EQ(dos().LongName("C:\\EMPTY\\license.txt", long_name), kDosOk);
+  EXPECT_EQ(long_name, "LICENSE.txt");
+  ASSERT_EQ(dos().CreateLong("C:\\EMPTY\\license.TXT", handle), kDosOk);
+  ASSERT_EQ(dos().Close(handle), kDosOk);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 2);
+  EXPECT_EQ(dos().LongName("C:\\EMPTY\\NOPE.TXT", long_name), kDosFileNotFound);
+  fs::remove(root_.path() / "EMPTY" / "LICENSE.txt");
+
+  for (const char* bad : {"C:\\EMPTY\\..", "C:\\EMPTY\\a:b", "C:\\EMPTY\\", "C:\\EMPTY\\x*y"}) {
+    EXPECT_NE(dos().CreateLong(bad, handle), kDosOk) << bad;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.path() / "EMPTY"), fs::directory_iterator{}), 1);
 }
 
 TEST(Heap, AllocationsStayWithinTheBudget) {

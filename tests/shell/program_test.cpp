@@ -107,8 +107,8 @@ TEST_F(ProgramTest, StartupStopsAndTheirExitCodes) {
   }
 }
 
-// The desktop as the program draws it at start-up, with its decorations and
-// the keyboard (its gadgets join later), compared with a reviewed screenshot.
+// The desktop as the program draws it at start-up, with its decorations,
+// the keyboard and every gadget, compared with a reviewed screenshot.
 // The writer gives the same bytes for the same pixels. The shot waits for
 // the information requester to close itself (240 slices, 3 s).
 TEST_F(ProgramTest, TheDesktopStartsDrawnWithItsLayers) {

@@ -195,7 +195,7 @@ TEST_F(StartupTest, TheDesktopOpensInTheConfiguredPalette) {
   pc::Rgb shown;
   events_.push_back({pc::kNsPerSecond, [&] {
                        pc::Vga* vga = fixture_.machine->FindDevice<pc::Vga>();
-                       pixel = gui::GetPix(100, 100);
+                       pixel = gui::GetPix(503, 100);  // background beside the information requester
                        graphics = vga->GraphicsMode();
                        shown = vga->DacEntry(vga->AttributeRegister(9));
                      }});

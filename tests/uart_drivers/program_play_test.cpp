@@ -314,7 +314,8 @@ TEST_F(PlayThroughDriver, MidiInputComesBackOutAsThru) {
   ASSERT_LT(first, c.bytes.size());
   const Bytes thru(c.bytes.begin() + static_cast<long>(first),
                    c.bytes.begin() + static_cast<long>(std::min(first + 6, c.bytes.size())));
-  EXPECT_EQ(thru, (Bytes{0x91, 0x3C, 0x40, 0x91, 0x3C, 0x00}));
+  // The input chooser starts on channel 4: input is re-channelled there.
+  EXPECT_EQ(thru, (Bytes{0x93, 0x3C, 0x40, 0x93, 0x3C, 0x00}));
   EXPECT_LT(c.us[first], 1'510'000) << "thru leaves within milliseconds";
 }
 

@@ -21,6 +21,7 @@
 #include "playback/channel_messages.h"
 #include "playback/tm_server.h"
 #include "playback/vq_play.h"
+#include "shell/platform.h"
 
 namespace {
 
@@ -152,6 +153,8 @@ class Rig {
 
   TempDir dir_;
   pc::Machine machine_;
+  // The driver list lives on the program's heap.
+  shell::MachineBinding binding_{machine_};
   std::shared_ptr<LogSink> sink_;
 };
 
@@ -283,7 +286,8 @@ TEST(Settings, DefaultsWrittenAtTheScan) {
   EXPECT_EQ(ReadFile(rig.Cfg("midi_lkc")), Pairs({"[MIDI PORT]", "816", "[INTERRUPT]", "5"}));
   EXPECT_EQ(ReadFile(rig.Cfg("midi_com")), Pairs({"[SERIAL PORT]", "760", "[SYNTHESIZER TYPE]", "2"}));
   std::vector<std::string> names;
-  for (const auto& e : drivers::DriverList) names.push_back(e.DosName + "=" + e.LongName);
+  for (const shell::Select_List* e = drivers::DriverList->Next; e->Next; e = e->Next)
+    names.push_back(e->DosName + "=" + e->LongNameText());
   for (const char* expected : {"midi_pgb=Piggyback Board", "midi_ipx=Portcard IPX", "midi_tcd=ToneCard",
                                "midi_pdu=Portcard Duo", "midi_wvc=Wavecard", "midi_lkn=Larkin", "midi_lkc=LarkCard",
                                "midi_com=Serial (Orna-xx)"}) {

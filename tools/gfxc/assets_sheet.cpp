@@ -90,12 +90,14 @@ void DrawDemoScreen(pc::Vga& vga) {
   for (int k = 0; k < 16; k += 2)
     for (int s = 1; s <= 4 + k; ++s) HoriDrawLine(23 * k + 7, 88 - 2 * s, 13, 6, F_REPLACE);
   SetBoxSprite(375, 29, 124, 62, 0, 0, 16, GFX_Lib[GFX_Veltrac]);
-  const int faces[6] = {0, 2 + 4 * 0, 2 + 4 * 1 + 1, 2 + 4 * 2, 2 + 4 * 3, 2 + 4 * 4};
+  // Back, rewind, stop pressed, play, fast forward, pause: row and byte column.
+  const int faceRow[6] = {0, 22, 66, 110, 154, 198}, faceCol[6] = {0, 0, 6, 0, 0, 0};
   const int tx[6] = {504, 549, 504, 549, 594, 594}, ty[6] = {48, 48, 24, 24, 48, 24};
-  for (int i = 0; i < 6; ++i) SetBoxSprite(tx[i], ty[i], 43, 22, 22 * faces[i], 0, 6, GFX_Lib[GFX_TransPot]);
+  for (int i = 0; i < 6; ++i)
+    SetBoxSprite(tx[i], ty[i], 43, 22, faceRow[i], static_cast<std::uint8_t>(faceCol[i]), 12, GFX_Lib[GFX_TransPot]);
   for (int i = 0; i < 3; ++i) {
     DrawFillBox(508, 82 + 29 * i, 125, 13, 5);
-    SetBoxSprite(508 + 30 * i, 82 + 29 * i, 40, 13, i == 0 ? 484 : 0, 0, static_cast<std::uint8_t>(i == 0 ? 6 : 10),
+    SetBoxSprite(508 + 30 * i, 82 + 29 * i, 40, 13, i == 0 ? 242 : 0, 0, static_cast<std::uint8_t>(i == 0 ? 12 : 10),
                  i == 0 ? GFX_Lib[GFX_TransPot] : GFX_Lib[GFX_TempoBut]);
   }
   WriteString(508 + 38, 85, 1000, 5, "01:12", 4);

@@ -793,8 +793,10 @@ Canvas QuorInfo() {
 
 Canvas Config() {
   Canvas cv(336, 67, GREY);
+  // The three pictures of the configuration requester stand on its sunken
+  // box, colour 10.
   // Flag, 64 x 60 at x 0: a pennant on a pole with "Aa" (the language).
-  cv.Fill(0, 0, 64, 60, GREY);
+  cv.Fill(0, 0, 64, 60, MID);
   cv.Fill(6, 2, 3, 57, BLK);
   cv.Fill(7, 2, 1, 56, PALE);
   cv.Disc(7.5, 2, 3, PINK);
@@ -804,10 +806,10 @@ Canvas Config() {
   cv.Poly({{10, 38}, {58, 35}, {58, 38}, {10, 42}}, NAVY);
   TextCentred(cv, 34, 17, "sans_14b", "Aa", WHITE, BLK);
   // Palette, 64 x 36 at x 64.
-  cv.Fill(64, 0, 64, 36, GREY);
+  cv.Fill(64, 0, 64, 36, MID);
   cv.Disc(96, 18, 17, BLK);
   cv.Disc(96, 18, 15.8, PALE);
-  cv.Disc(86, 24, 4, GREY);
+  cv.Disc(86, 24, 4, MID);
   const int blobs[7] = {RED, BLUE, TEAL, PINK, PURP, NAVY, WHITE};
   for (int i = 0; i < 7; ++i) {
     const double a = (-160 + i * 40) * M_PI / 180;
@@ -817,25 +819,27 @@ Canvas Config() {
   cv.Line(104, 28, 124, 8, BLK);
   cv.Line(105, 28, 125, 8, PURP);
   // Connection, 112 x 64 at x 128: a MIDI socket, a cable and a sound module.
-  cv.Fill(128, 0, 112, 64, GREY);
-  cv.Disc(150, 20, 15, BLK);
-  cv.Disc(150, 20, 13.5, MID);
-  cv.Disc(150, 20, 11, BLK);
+  // The requester's driver panel covers its 20 leftmost columns from row 15
+  // on, so the art keeps out of them.
+  cv.Fill(128, 0, 112, 64, MID);
+  cv.Disc(170, 18, 15, BLK);
+  cv.Disc(170, 18, 13.5, PALE);
+  cv.Disc(170, 18, 11, BLK);
   for (int i = 0; i < 5; ++i) {
     const double a = (180 + i * 45) * M_PI / 180;
-    cv.Disc(150 + 7 * std::cos(a), 21 + 7 * std::sin(a), 1.5, PALE);
+    cv.Disc(170 + 7 * std::cos(a), 19 + 7 * std::sin(a), 1.5, PALE);
   }
-  cv.Fill(148, 8, 5, 3, MID);
+  cv.Fill(168, 6, 5, 3, PALE);
+  cv.VLine(170, 32, 9, BLK);
   for (int t = 0; t < 3; ++t) {
-    for (int x = 150; x < 196; ++x) {
-      const double yy = 42 + 8 * std::sin((x - 150) / 14.0) + t;
+    for (int x = 170; x < 194; ++x) {
+      const double yy = 40 + 5 * std::sin((x - 170) / 8.0) + t;
       cv.Set(x, static_cast<int>(yy), t == 1 ? PALE : BLK);
     }
   }
-  cv.VLine(150, 34, 10, BLK);
   cv.Fill(192, 26, 46, 30, BLK);
   cv.Fill(193, 27, 44, 28, SLATE);
-  cv.Bevel(193, 27, 44, 28, MID, BLK);
+  cv.Bevel(193, 27, 44, 28, PALE, BLK);
   cv.Fill(197, 31, 22, 7, BLK);
   cv.Fill(198, 32, 20, 5, TEAL);
   for (int i = 0; i < 5; ++i) cv.Disc(199 + i * 8, 47, 2.2, i == 4 ? RED : PALE);
@@ -859,32 +863,33 @@ Canvas Config() {
   return cv;
 }
 
-// Transport buttons 43 x 22 in 48-pixel column 0, one face per 22 rows:
-// back (normal, pressed), then rewind, stop, play, fast forward and pause,
-// each with normal, pressed, dimmed and dimmed-pressed faces; then the time
-// slider's knob (40 x 13, normal and held).
+// Transport buttons 43 x 22, normal at x 0 and pressed at x 48, one band of
+// 22 rows each: back, then rewind, stop, play, fast forward and pause, each
+// followed by its dimmed band; then the time slider's knob (40 x 13, normal
+// and held side by side). Every face starts on a row below 256.
 Canvas TransPot() {
-  Canvas cv(48, 510, DESK);
+  Canvas cv(96, 255, DESK);
   using Sym = void (*)(Canvas&, int, int, int);
   int y = 0;
-  auto face = [&](Sym sym, bool pressed, int ink) {
-    ButtonFace(cv, 0, y, 43, 22, pressed);
+  auto face = [&](Sym sym, int x, bool pressed, int ink) {
+    ButtonFace(cv, x, y, 43, 22, pressed);
     const int d = pressed ? 1 : 0;
-    sym(cv, 21 + d, y + 11 + d, ink);
-    y += 22;
+    sym(cv, x + 21 + d, y + 11 + d, ink);
   };
-  face(&SymBack, false, BLK);
-  face(&SymBack, true, BLK);
+  face(&SymBack, 0, false, BLK);
+  face(&SymBack, 48, true, BLK);
+  y += 22;
   const Sym syms[5] = {&SymRew, &SymStop, &SymPlay, &SymFF, &SymPause};
-  const int lit[5] = {BLK, BLK, BLK, BLK, BLK};
   for (int i = 0; i < 5; ++i) {
-    face(syms[i], false, lit[i]);
-    face(syms[i], true, i == 2 ? WHITE : (i == 1 ? RED : WHITE));
-    face(syms[i], false, DTEAL);
-    face(syms[i], true, DTEAL);
+    face(syms[i], 0, false, BLK);
+    face(syms[i], 48, true, i == 1 ? RED : WHITE);
+    y += 22;
+    face(syms[i], 0, false, DTEAL);
+    face(syms[i], 48, true, DTEAL);
+    y += 22;
   }
   SliderKnob(cv, 0, y, false);
-  SliderKnob(cv, 0, y + 13, true);
+  SliderKnob(cv, 48, y, true);
   return cv;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "pc/machine.h"
 #include "pc/module_loader.h"
@@ -22,7 +23,7 @@ MIDI_CloseType MIDI_Close = nullptr;
 MIDI_PutType MIDI_Put = nullptr;
 MIDI_InitResourceType MIDI_InitResource = nullptr;
 
-std::vector<DriverListEntry> DriverList;
+shell::Select_List* DriverList = nullptr;
 std::uint8_t DriverNum = 0;
 std::string DriverName = "none";
 void* DriverImage = nullptr;
@@ -123,28 +124,6 @@ std::string DriverText(const char* text, std::size_t limit) {
   return std::string(text, strnlen(text, limit));
 }
 
-// Sort order of the selection lists: positions 1..38, letters a..z folded
-// to upper case, other bytes by value.
-int CompareLongName(const std::string& a, const std::string& b) {
-  for (std::size_t i = 0; i < kMaxLongName; ++i) {
-    auto fold = [](const std::string& s, std::size_t k) -> int {
-      const int c = k < s.size() ? static_cast<unsigned char>(s[k]) : 0;
-      return c >= 'a' && c <= 'z' ? c - 32 : c;
-    };
-    const int x = fold(a, i), y = fold(b, i);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return 0;
-}
-
-// Equal names keep their insertion order, the newer after the older.
-void InsertSorted(DriverListEntry entry) {
-  const auto at = std::find_if(DriverList.begin(), DriverList.end(), [&](const DriverListEntry& e) {
-    return CompareLongName(entry.LongName, e.LongName) < 0;
-  });
-  DriverList.insert(at, std::move(entry));
-}
-
 bool HasSignature(std::span<const std::uint8_t> file) {
   const auto section = pc::ElfSectionContents(file, QTDR_SIGNATURE_SECTION);
   return section && section->size() >= 4 && std::memcmp(section->data(), DRV_SIGNATURE, 4) == 0;
@@ -226,7 +205,8 @@ void VqDrvAttach(pc::Machine& machine, const std::string& our_dir) {
   state.machine = &machine;
   state.our_dir = our_dir;
   state.services = MakeServices(machine);
-  DriverList.clear();
+  // Forgotten, not freed: the list lives on the previous machine's heap.
+  DriverList = nullptr;
   DriverNum = 0;
   DriverName = "none";
   InstallNullDriver();
@@ -236,7 +216,8 @@ void VqDrvDetach() {
   if (state.machine == nullptr) return;
   InstallNullDriver();
   Unload();
-  DriverList.clear();
+  shell::DisposeSelectList(DriverList);
+  DriverList = nullptr;
   DriverNum = 0;
   DriverName = "none";
   state.machine = nullptr;
@@ -417,9 +398,31 @@ void WriteDriverSettings(const std::string& name) {
   file.Close();
 }
 
+void MoveDriverDirectory(const std::string& our_dir) {
+  state.our_dir = our_dir;
+  if (state.machine == nullptr || DriverList == nullptr) return;
+  DriverNum = 0;
+  shell::Select_List* entry = DriverList->Next;
+  while (entry && entry->Sentinel == 0) {
+    shell::Select_List* next = entry->Next;
+    pc::SearchRec search;
+    const bool none = entry->DosName == "none";
+    if (none || state.machine->dos().FindFirst(FilePath(entry->DosName, ".DRV"), kAnyFile, search) == 0) {
+      ++DriverNum;
+    } else {
+      entry->Prev->Next = next;
+      if (next) next->Prev = entry->Prev;
+      entry->Next = nullptr;
+      shell::DisposeSelectList(entry);
+    }
+    entry = next;
+  }
+}
+
 void ReadDriverDir() {
   DriverNum = 1;
-  DriverList.clear();
+  shell::DisposeSelectList(DriverList);
+  shell::CreateSortedList(DriverList);
   if (state.machine != nullptr) {
     pc::SearchRec search;
     std::vector<std::string> found;
@@ -437,12 +440,12 @@ void ReadDriverDir() {
       const std::string base = name.substr(0, name.find('.'));
       if (OpenDriver(base) != DRVERR_OK) continue;
       const CapsType* caps = MIDI_GetDevCaps();
-      InsertSorted(DriverListEntry{DriverText(caps ? caps->Name : nullptr, kMaxLongName), base});
+      const bool listed = shell::Insert_Sorted(DriverList, DriverText(caps ? caps->Name : nullptr, kMaxLongName), base);
       CloseDriver();
-      ++DriverNum;
+      if (listed) ++DriverNum;
     }
   }
-  InsertSorted(DriverListEntry{"[None]", "none"});
+  shell::Insert_Sorted(DriverList, "[None]", "none");
 }
 
 std::uint16_t DriverCallback(std::uint16_t msg, void* data) {
@@ -489,7 +492,9 @@ DriverStartResult OpenConfiguredDriver(const std::string& name, MIDI_InProcType 
 
 void ListDrivers() {
   if (state.machine == nullptr) return;
-  for (const DriverListEntry& e : DriverList) state.machine->console().WriteLine(e.DosName + "\t" + e.LongName);
+  for (const shell::Select_List* e = DriverList ? DriverList->Next : nullptr; e && e->Next; e = e->Next) {
+    state.machine->console().WriteLine(e->DosName + "\t" + e->LongNameText());
+  }
 }
 
 }  // namespace drivers

@@ -10,22 +10,15 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "drivers/abi/qtdr_driver.h"
+#include "shell/select_list.h"
 
 namespace pc {
 class Machine;
 }
 
 namespace drivers {
-
-// One entry of the driver list: LongName = the driver's Name, DosName = its
-// base name in lower case ("none" for the "[None]" entry).
-struct DriverListEntry {
-  std::string LongName;
-  std::string DosName;
-};
 
 // The current driver's entry points.
 extern MIDI_GetDevCapsType MIDI_GetDevCaps;
@@ -37,9 +30,13 @@ extern MIDI_CloseType MIDI_Close;
 extern MIDI_PutType MIDI_Put;
 extern MIDI_InitResourceType MIDI_InitResource;
 
-// Sorted by LongName (case-insensitive, equal names in scan order), with the
-// "[None]" entry inserted last by the same rule.
-extern std::vector<DriverListEntry> DriverList;
+// The head of a sorted list (Insert_Sorted: case-insensitive, equal names in
+// scan order) of one entry per usable driver, LongName = its Name and
+// DosName = its base name in lower case, with the "[None]" entry ("none")
+// inserted last by the same rule. The configuration requester's driver list
+// shows these very entries. On the program's heap (shell::Pc); nullptr
+// before the first scan.
+extern shell::Select_List* DriverList;
 extern std::uint8_t DriverNum;
 extern std::string DriverName;      // base name of the loaded driver, or "none"
 // The memory block holding the loaded file (file size + 16 bytes, taken from
@@ -64,6 +61,10 @@ void VqDrvDetach();
 void SetMaxSpeed(std::uint16_t clocks);
 
 void ReadDriverDir();
+// The program directory moved (after an installation): modules and their
+// settings are looked for there from now on, and the list keeps only the
+// drivers whose module is there too. The loaded driver stays loaded.
+void MoveDriverDirectory(const std::string& our_dir);
 std::uint8_t OpenDriver(const std::string& name);
 void CloseDriver();
 void InstallNullDriver();

@@ -346,7 +346,8 @@ class UartDriver {
   static void EpInitResource() { g_uart->InitResource(); }
 
   static void MakeButton(GadgetType& g, TextType& text, std::uint16_t number, GadgetProcType routine) {
-    text = TextType{nullptr, 50, 4, 0, ALIGN_CENTER, 1, number};
+    // The toolkit centres a text button's label on the button itself.
+    text = TextType{nullptr, 0, 0, 0, ALIGN_CENTER, 1, number};
     g = GadgetType{nullptr, 0, 0, 100, 21, GADGET_BOOL, GAD_TEXT, RenderType{}, RenderType{}, &text, 0, nullptr, 9999,
                    routine};
   }
