@@ -7,7 +7,12 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQDECK_WERROR=ON
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: run test deps build build-asan fuzz bench assets-sheet clean
+# `make install` puts SEQDECK into the current user's ~/.local (PREFIX):
+# the program directory, the `seqdeck` command, the menu entry for MIDI
+# files and the icon.
+PREFIX ?= $(HOME)/.local
+
+.PHONY: run test deps build build-asan fuzz bench assets-sheet install uninstall clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -30,6 +35,16 @@ test: build build-asan
 	# does the real-window test, whose X server start is unreliable under the
 	# sanitizers right after the first tree's run.
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE "no-sanitizer|fm_e2e|xvfb"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+	@if command -v update-desktop-database >/dev/null; then update-desktop-database -q $(PREFIX)/share/applications; fi
+	@if command -v gtk-update-icon-cache >/dev/null; then gtk-update-icon-cache -q -t $(PREFIX)/share/icons/hicolor; fi
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs rm -f < $(BUILD)/install_manifest.txt
+	rm -f $(PREFIX)/share/applications/seqdeck.desktop $(PREFIX)/bin/seqdeck
 
 fuzz: deps
 	bash fuzz/run.sh 60

@@ -9,12 +9,14 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev evilwm
   # host bindings: window, screenshots, sound, MIDI ports
   libsdl2-dev libpng-dev libadplug-dev librtmidi-dev libfluidsynth-dev libasound2-dev
   timgm6mb-soundfont
   # asset generation (fonts)
   fonts-dejavu-core libfreetype-dev
+  # make install: the menu entry's file types reach the desktop's MIME cache
+  desktop-file-utils
 )
 # The benchmarks compare against other programs (make bench).
 if [ "${1:-}" = "--bench" ]; then

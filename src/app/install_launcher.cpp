@@ -66,6 +66,8 @@ std::string Rewritten(const std::string& text, std::string_view host_dir) {
       out += "Path=" + DesktopPathValue(host_dir);
     } else if (line.substr(0, 5) == "Exec=") {
       out += "Exec=" + DesktopExecValue(program);
+      // The file a file manager hands over (%f) stays after the program.
+      if (line.size() >= 3 && line.substr(line.size() - 3, 2) == " %") out += line.substr(line.size() - 3);
     } else {
       out += line;
     }

@@ -1,5 +1,8 @@
 #include "host/host_options.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <functional>
 
 namespace host {
@@ -54,6 +57,42 @@ const std::vector<FlagInfo>& Flags() {
   return flags;
 }
 
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// The forms SEQDECK reads as its first parameter (/d3extra counts as /d3).
+bool IsSeqdeckParameter(const std::string& word) {
+  const std::string w = Lower(word);
+  if (w == "/i" || w == "/install" || w == "/c" || w == "/configure" || w == "/?") return true;
+  return w.size() >= 3 && w.rfind("/d", 0) == 0 && std::isdigit(static_cast<unsigned char>(w[2]));
+}
+
+bool NamesASong(const std::string& word) {
+  if (word.empty() || IsSeqdeckParameter(word)) return false;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(word, error);
+  if (std::filesystem::exists(status)) return std::filesystem::is_regular_file(status);
+  const std::string extension = Lower(std::filesystem::path(word).extension().string());
+  return extension == ".mid" || extension == ".midi" || extension == ".smf" || extension == ".kar";
+}
+
+// Songs leave the DOS command line; the first one is opened.
+void TakeSongArguments(HostOptions& options) {
+  std::vector<std::string> rest;
+  for (const std::string& word : options.dos_arguments) {
+    if (!NamesASong(word)) {
+      rest.push_back(word);
+    } else if (options.open_path.empty()) {
+      std::error_code error;
+      const std::filesystem::path absolute = std::filesystem::absolute(word, error);
+      options.open_path = (error ? std::filesystem::path(word) : absolute).lexically_normal().string();
+    }
+  }
+  options.dos_arguments = std::move(rest);
+}
+
 }  // namespace
 
 ParseResult ParseHostOptions(const std::vector<std::string>& arguments) {
@@ -95,12 +134,13 @@ ParseResult ParseHostOptions(const std::vector<std::string>& arguments) {
   // "--" on its own ends the host flags.
   if (i < arguments.size() && arguments[i] == "--") ++i;
   options.dos_arguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
+  TakeSongArguments(options);
   result.options = options;
   return result;
 }
 
 std::string HostOptionsHelp() {
-  std::string text = "usage: seqdeck [host flags] [SEQDECK parameters]\n";
+  std::string text = "usage: seqdeck [host flags] [SEQDECK parameters] [song.mid]\n";
   for (const auto& flag : Flags()) {
     if (!flag.available) continue;
     std::string help = flag.help;

@@ -17,6 +17,7 @@ struct HostOptions {
   pc::ClockMode clock = pc::ClockMode::kReal;
   std::string machine_file;
   std::string play_path;
+  std::string open_path;  // the song named among the SEQDECK parameters, as an absolute host path
   std::string capture_midi_file;
   std::string wav_file;
   std::string script_file;
@@ -30,6 +31,10 @@ struct ParseResult {
   std::string error;  // one line naming the offending flag
 };
 
+// After the host flags, a word that names an existing file, or one that
+// ends like a MIDI file (so a mistyped name gets the load's message, not the
+// usage text), is a song to open: the first becomes `open_path`, and none
+// reaches SEQDECK. SEQDECK's own parameters are never taken.
 ParseResult ParseHostOptions(const std::vector<std::string>& arguments);
 
 // One line per flag, for --help.

@@ -35,6 +35,7 @@ int RunSession(const HostOptions& options, const pc::MachineConfig& config) {
   machine.process().SetCommandLine(program_dir + (program_dir.back() == '\\' ? "" : "\\") + "SEQDECK.EXE",
                                    options.dos_arguments);
   machine.requests().play_path = options.play_path;
+  machine.requests().open_path = options.open_path;
   machine.requests().list_drivers = options.list_drivers;
   machine.requests().install_dir = pc::DefaultInstallDir();
 

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "host/key_map.h"
+#include "host/window_state.h"
 #include "pc/mouse_driver.h"
 
 namespace host {
@@ -19,9 +21,38 @@ static_assert(SDL_SCANCODE_A == hid::kA && SDL_SCANCODE_0 == hid::k0 && SDL_SCAN
 
 namespace {
 
-constexpr int kShownHeight = 480;  // 350 lines at 4:3
-constexpr int kStartBorder = 32;
+constexpr int kStartWidth = 704, kStartHeight = 544;  // 640 x 480 and a margin of 32
 constexpr auto kMinFrameInterval = std::chrono::milliseconds(15);
+
+struct MediaKeyScan {
+  SDL_Scancode scan;
+  pc::MediaKey key;
+};
+constexpr MediaKeyScan kMediaKeys[] = {
+    {SDL_SCANCODE_AUDIOPLAY, pc::MediaKey::kPlayPause},        {SDL_SCANCODE_AUDIOSTOP, pc::MediaKey::kStop},
+    {SDL_SCANCODE_AUDIONEXT, pc::MediaKey::kNext},             {SDL_SCANCODE_AUDIOPREV, pc::MediaKey::kPrevious},
+    {SDL_SCANCODE_AUDIOFASTFORWARD, pc::MediaKey::kNext},      {SDL_SCANCODE_AUDIOREWIND, pc::MediaKey::kPrevious},
+};
+
+std::optional<pc::MediaKey> MediaKeyOf(SDL_Scancode scan) {
+  for (const MediaKeyScan& m : kMediaKeys)
+    if (m.scan == scan) return m.key;
+  return std::nullopt;
+}
+
+bool IsAltEnter(const SDL_Keysym& key) {
+  return (key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER) && (key.mod & KMOD_ALT);
+}
+
+// A stored position is used only where some display shows the window's centre.
+bool OnSomeDisplay(int x, int y, int w, int h) {
+  const SDL_Point centre{x + w / 2, y + h / 2};
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) return true;
+  }
+  return false;
+}
 
 std::u32string Utf8ToCodePoints(std::string_view text) {
   std::u32string out;
@@ -40,10 +71,22 @@ std::u32string Utf8ToCodePoints(std::string_view text) {
 
 }  // namespace
 
-PixelRect ScreenRectIn(int window_w, int window_h) {
-  const int scale = std::max(1, std::min(window_w / pc::Vga::kWidth, window_h / kShownHeight));
-  const int w = pc::Vga::kWidth * scale, h = kShownHeight * scale;
-  return PixelRect{(window_w - w) / 2, (window_h - h) / 2, w, h};
+std::string WindowTitleFor(const std::string& song_name) {
+  std::string title = "SEQDECK";
+  if (song_name.empty()) return title;
+  title += " - ";
+  for (const char raw : song_name) {
+    const auto c = static_cast<unsigned char>(raw);
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+      title += '?';
+    } else if (c < 0x80) {
+      title += static_cast<char>(c);
+    } else {
+      title += static_cast<char>(0xC0 | (c >> 6));
+      title += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return title;
 }
 
 struct SdlPresenter::Impl {
@@ -52,16 +95,21 @@ struct SdlPresenter::Impl {
   pc::MouseDriver* mouse = nullptr;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // the screen, 640 x 350
+  SDL_Texture* sharp = nullptr;    // the screen enlarged by whole multiples
+  Prescale sharp_scale{0, 0};
   std::unique_ptr<pc::Vga::Snapshot> snapshot = std::make_unique<pc::Vga::Snapshot>();
   std::vector<std::uint8_t> rgb = std::vector<std::uint8_t>(pc::Vga::kWidth * pc::Vga::kHeight * 3);
-  std::uint64_t shown_changes = ~0ull, shown_palette = ~0ull;
+  std::uint64_t shown_changes = ~0ull, shown_palette = ~0ull, shown_title = 0;
   bool window_dirty = true;
   bool suppress_text = false;
   bool left = false, right = false;
+  bool in_drop = false, drop_taken = false;
+  WindowState state;  // the windowed geometry, kept while fullscreen
   std::chrono::steady_clock::time_point last_frame{};
 
   ~Impl() {
+    if (sharp) SDL_DestroyTexture(sharp);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -69,8 +117,18 @@ struct SdlPresenter::Impl {
     SDL_Quit();
   }
 
+  bool Fullscreen() const { return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0; }
+  bool Windowed() const {
+    return window && (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) == 0;
+  }
+
   void Push(pc::KeyCode code) {
     machine->RunAsHardware([&] { machine->bios().PushKey(code); });
+  }
+
+  void Post(pc::HostEvent event) {
+    machine->mailbox().Post(std::move(event));
+    machine->NotifyInput();
   }
 
   void ShiftFlags(Uint16 mod) {
@@ -86,13 +144,51 @@ struct SdlPresenter::Impl {
     int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
     SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
     SDL_GetWindowSize(window, &win_w, &win_h);
-    // Window coordinates to output pixels (they differ on high-DPI screens).
-    const long px = win_w > 0 ? static_cast<long>(wx) * out_w / win_w : wx;
-    const long py = win_h > 0 ? static_cast<long>(wy) * out_h / win_h : wy;
-    const PixelRect r = ScreenRectIn(out_w, out_h);
-    const int x = static_cast<int>(std::clamp<long>((px - r.x) * pc::Vga::kWidth / r.w, 0, pc::Vga::kWidth - 1));
-    const int y = static_cast<int>(std::clamp<long>((py - r.y) * pc::Vga::kHeight / r.h, 0, pc::Vga::kHeight - 1));
-    machine->RunAsHardware([&] { mouse->HostMove(x, y); });
+    // Window coordinates to output pixels (they differ on high-DPI screens):
+    // the output pixel under the window pixel's centre.
+    const long px = win_w > 0 ? (2L * wx + 1) * out_w / (2L * win_w) : wx;
+    const long py = win_h > 0 ? (2L * wy + 1) * out_h / (2L * win_h) : wy;
+    const ScreenPoint p = ScreenPointAt(ScreenRectIn(out_w, out_h), static_cast<int>(px), static_cast<int>(py));
+    machine->RunAsHardware([&] { mouse->HostMove(p.x, p.y); });
+  }
+
+  // SDL sends one drop event per file between a begin and a complete; the
+  // first of them is the song.
+  void Dropped(const char* file) {
+    if (!file) return;
+    if (!in_drop || !drop_taken) Post(pc::HostEvent{pc::HostEvent::Kind::kOpenSong, file, {}});
+    drop_taken = true;
+  }
+
+  void ShowTitle() {
+    const std::uint64_t version = machine->mailbox().SongTitleVersion();
+    if (version == shown_title) return;
+    shown_title = version;
+    SDL_SetWindowTitle(window, WindowTitleFor(machine->mailbox().SongTitle()).c_str());
+  }
+
+  void KeepGeometry() {
+    if (!Windowed()) return;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &state.width, &state.height);
+    state.x = x;
+    state.y = y;
+  }
+
+  // The sharp texture for the rectangle's whole multiples, made anew when
+  // they change; null when the renderer cannot draw into textures.
+  SDL_Texture* SharpTexture(const PixelRect& r) {
+    const Prescale scale = PrescaleFor(r);
+    if (sharp && scale.x == sharp_scale.x && scale.y == sharp_scale.y) return sharp;
+    if (sharp) SDL_DestroyTexture(sharp);
+    sharp = nullptr;
+    if (!SDL_RenderTargetSupported(renderer)) return nullptr;
+    sharp = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, pc::Vga::kWidth * scale.x,
+                              pc::Vga::kHeight * scale.y);
+    if (sharp) SDL_SetTextureScaleMode(sharp, SDL_ScaleModeLinear);
+    sharp_scale = scale;
+    return sharp;
   }
 };
 
@@ -103,7 +199,6 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(pc::Machine& machine, std::stri
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why_not = SDL_GetError();
     return nullptr;
@@ -119,9 +214,20 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(pc::Machine& machine, std::stri
   impl->machine = &machine;
   impl->vga = machine.FindDevice<pc::Vga>();
   impl->mouse = machine.FindDevice<pc::MouseDriver>();
-  impl->window = SDL_CreateWindow("SEQDECK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  pc::Vga::kWidth + 2 * kStartBorder, kShownHeight + 2 * kStartBorder,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  WindowState& state = impl->state;
+  state = LoadWindowState();
+  if (state.width == 0) {
+    state.width = kStartWidth;
+    state.height = kStartHeight;
+  }
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (state.x && state.y && OnSomeDisplay(*state.x, *state.y, state.width, state.height)) {
+    x = *state.x;
+    y = *state.y;
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (state.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  impl->window = SDL_CreateWindow("SEQDECK", x, y, state.width, state.height, flags);
   if (impl->window) impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
   if (impl->renderer) {
     impl->texture = SDL_CreateTexture(impl->renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
@@ -131,7 +237,9 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(pc::Machine& machine, std::stri
     why_not = SDL_GetError();
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(impl->window, pc::Vga::kWidth, kShownHeight);
+  SDL_SetTextureScaleMode(impl->texture, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(impl->window, kMinWindowWidth, kMinWindowHeight);
+  impl->KeepGeometry();
   // The program draws its own pointer into the screen.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
@@ -139,7 +247,20 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Open(pc::Machine& machine, std::stri
 }
 
 SdlPresenter::SdlPresenter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-SdlPresenter::~SdlPresenter() = default;
+
+SdlPresenter::~SdlPresenter() {
+  impl_->KeepGeometry();
+  impl_->state.fullscreen = impl_->Fullscreen();
+  SaveWindowState(impl_->state);
+}
+
+void SdlPresenter::ToggleFullscreen() {
+  Impl& s = *impl_;
+  const bool to_fullscreen = !s.Fullscreen();
+  if (to_fullscreen) s.KeepGeometry();
+  SDL_SetWindowFullscreen(s.window, to_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  s.window_dirty = true;
+}
 
 void SdlPresenter::RunOnce(int timeout_ms) {
   SDL_Event event;
@@ -156,6 +277,7 @@ void SdlPresenter::RunOnce(int timeout_ms) {
     Handle(&event);
     while (SDL_PollEvent(&event)) Handle(&event);
   }
+  impl_->ShowTitle();
   if (std::chrono::steady_clock::now() - impl_->last_frame >= kMinFrameInterval) Present(false);
 }
 
@@ -171,6 +293,7 @@ void SdlPresenter::Handle(const void* raw) {
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         s.window_dirty = true;
       }
+      if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) s.KeepGeometry();
       // Keys let go elsewhere send no release here.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) s.ShiftFlags(0);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) s.ShiftFlags(static_cast<Uint16>(SDL_GetModState()));
@@ -178,6 +301,16 @@ void SdlPresenter::Handle(const void* raw) {
     case SDL_KEYDOWN: {
       const Uint16 mod = e.key.keysym.mod;
       s.ShiftFlags(mod);
+      if (IsAltEnter(e.key.keysym)) {
+        // The window's own key: the program never sees it.
+        if (!e.key.repeat) ToggleFullscreen();
+        s.suppress_text = true;
+        break;
+      }
+      if (const auto media = MediaKeyOf(e.key.keysym.scancode)) {
+        s.Post(pc::HostEvent{pc::HostEvent::Kind::kMediaKey, {}, *media});
+        break;
+      }
       Modifiers mods;
       mods.shift = (mod & KMOD_SHIFT) != 0;
       mods.ctrl = (mod & KMOD_CTRL) != 0;
@@ -210,6 +343,21 @@ void SdlPresenter::Handle(const void* raw) {
       if (s.mouse) s.machine->RunAsHardware([&] { s.mouse->HostButtons(s.left, s.right); });
       break;
     }
+    case SDL_DROPBEGIN:
+      s.in_drop = true;
+      s.drop_taken = false;
+      break;
+    case SDL_DROPFILE:
+      s.Dropped(e.drop.file);
+      SDL_free(e.drop.file);
+      break;
+    case SDL_DROPTEXT:  // text dragged from an editor: not a song
+      SDL_free(e.drop.file);
+      break;
+    case SDL_DROPCOMPLETE:
+      s.in_drop = false;
+      s.drop_taken = false;
+      break;
     default:
       break;
   }
@@ -228,14 +376,19 @@ bool SdlPresenter::Present(bool force) {
   s.shown_palette = s.snapshot->palette_version;
   s.window_dirty = false;
   SDL_UpdateTexture(s.texture, nullptr, s.rgb.data(), pc::Vga::kWidth * 3);
-  const pc::Rgb border = s.snapshot->border;
-  SDL_SetRenderDrawColor(s.renderer, border.r, border.g, border.b, 255);
-  SDL_RenderClear(s.renderer);
   int out_w = 0, out_h = 0;
   SDL_GetRendererOutputSize(s.renderer, &out_w, &out_h);
   const PixelRect r = ScreenRectIn(out_w, out_h);
   const SDL_Rect dest{r.x, r.y, r.w, r.h};
-  SDL_RenderCopy(s.renderer, s.texture, nullptr, &dest);
+  SDL_Texture* sharp = s.SharpTexture(r);
+  if (sharp) {
+    SDL_SetRenderTarget(s.renderer, sharp);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_SetRenderTarget(s.renderer, nullptr);
+  }
+  SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(s.renderer);
+  SDL_RenderCopy(s.renderer, sharp ? sharp : s.texture, nullptr, &dest);
   SDL_RenderPresent(s.renderer);
   s.last_frame = std::chrono::steady_clock::now();
   ++frames_;

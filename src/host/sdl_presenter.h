@@ -1,10 +1,12 @@
 // The SDL2 window: shows the virtual screen, feeds the host keyboard into the
-// BIOS and the host mouse into the mouse driver. Lives on the process main
+// BIOS and the host mouse into the mouse driver, and hands songs dropped on
+// it and the media keys to the program's mailbox. Lives on the process main
 // thread, which owns SDL video.
 //
-// Layout: the 640 x 350 screen is shown at 4:3, i.e. as 640 x 480 times the
-// largest integer scale that fits the window, centred; the rest of the window
-// is the border (overscan) colour.
+// Layout and scaling: screen_layout.h. Alt-Enter toggles fullscreen on the
+// desktop's own resolution and never reaches the program. The title names
+// the loaded song. Size, position and fullscreen state are kept between runs
+// (window_state.h).
 #pragma once
 
 #include <chrono>
@@ -12,22 +14,21 @@
 #include <memory>
 #include <string>
 
+#include "host/screen_layout.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
 namespace host {
 
-struct PixelRect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-
-// Where the screen goes in a window of the given size.
-PixelRect ScreenRectIn(int window_w, int window_h);
+// "SEQDECK - name" for a song name in the program's character set (Latin-1
+// letters and signs), "SEQDECK" without one; UTF-8.
+std::string WindowTitleFor(const std::string& song_name);
 
 class SdlPresenter {
  public:
   // Opens the window; nullptr and the reason when no display can be opened.
   static std::unique_ptr<SdlPresenter> Open(pc::Machine& machine, std::string& why_not);
+  // Stores the window's state for the next run.
   ~SdlPresenter();
   SdlPresenter(const SdlPresenter&) = delete;
   SdlPresenter& operator=(const SdlPresenter&) = delete;
@@ -39,6 +40,7 @@ class SdlPresenter {
   // `force` is false.
   bool Present(bool force);
   std::uint64_t FramesPresented() const { return frames_; }
+  void ToggleFullscreen();
 
  private:
   struct Impl;

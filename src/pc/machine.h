@@ -22,6 +22,7 @@
 #include "pc/dos.h"
 #include "pc/dos_drives.h"
 #include "pc/heap.h"
+#include "pc/host_mailbox.h"
 #include "pc/interrupt_vectors.h"
 #include "pc/machine_config.h"
 #include "pc/pic.h"
@@ -36,6 +37,7 @@ namespace pc {
 // reads these (batch play, the driver listing).
 struct HostRequests {
   std::string play_path;     // --play: host path of a song to play, then quit
+  std::string open_path;     // a song named on the command line: opened on the desktop after start-up
   bool list_drivers = false;  // --list-drivers: print the driver scan, then quit
   // The host directory the installer proposes as its target; empty: none.
   std::string install_dir;
@@ -71,6 +73,9 @@ class Machine {
   Process& process() { return process_; }
 
   HostRequests& requests() { return requests_; }
+  // Drops, media keys and the window title while the program runs. A host
+  // thread that posts calls NotifyInput so a waiting main loop wakes.
+  HostMailbox& mailbox() { return mailbox_; }
 
   // The window's close button and SIGINT/SIGTERM ask the program to end the
   // way its own exit command does; the program polls this in its main loop.
@@ -146,6 +151,7 @@ class Machine {
   Process process_;
   std::unordered_map<std::type_index, std::unique_ptr<Device>> devices_;
   HostRequests requests_;
+  HostMailbox mailbox_;
   std::atomic<bool> quit_requested_{false};
 
   std::thread interrupt_thread_;

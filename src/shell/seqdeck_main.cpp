@@ -1,6 +1,7 @@
 #include "shell/seqdeck_main.h"
 
 #include "app/dialogs.h"
+#include "app/host_song.h"
 #include "app/main_desktop.h"
 #include "app/screen_hooks.h"
 #include "drivers/host/vq_drv.h"
@@ -46,7 +47,8 @@ bool MainLoopPass() {
   if (EndSMF) return true;
   const bool took_key = CheckKey();
   const bool ran = gui::PeekMsg();
-  return took_key || ran || gui::GFXMsgDue();
+  const bool host = app::TakeHostEvents();
+  return took_key || ran || host || gui::GFXMsgDue();
 }
 
 void ResetMainLoopState() {
@@ -72,6 +74,7 @@ void SeqdeckMain(pc::Machine& machine) {
   BindMachine(&machine);
   ResetProgramState();
   ResetMainLoopState();
+  app::ResetHostSongState();
   playback::TmServerAttach(machine);
   song::SongAttach(machine);
   drivers::VqDrvAttach(machine, StartDirectory(machine));
@@ -97,6 +100,9 @@ void SeqdeckMain(pc::Machine& machine) {
     machine.console().WriteLine("Cannot play " + machine.requests().play_path + " (import result " +
                                 std::to_string(playback::SError) + ")");
     app::EndPrg();
+  }
+  if (machine.requests().play_path.empty() && !machine.requests().open_path.empty()) {
+    app::OpenStartUpSong(machine.requests().open_path);
   }
   MainLoop();
   if (DoWriteCfg) WriteConfig();

@@ -92,14 +92,16 @@ TEST_F(InstallProgram, InstallsIntoTheUsersDataDirectoryAndTheCopyStartsFromItsL
   const std::string launcher = ReadFile(target / "seqdeck.desktop");
   const std::string real_target = fs::canonical(target).string();
   ASSERT_EQ(Key(launcher, "Path"), real_target);
-  ASSERT_EQ(Key(launcher, "Exec"), real_target + "/seqdeck");
+  ASSERT_EQ(Key(launcher, "Exec"), real_target + "/seqdeck %f");
   EXPECT_EQ(Key(launcher, "Name"), "SEQDECK");
 
-  // Started as the launcher starts it: in Path, by Exec. Without its
-  // language file it would print two lines and end at once.
+  // Started as the launcher starts it: in Path, by Exec, without a file
+  // for its %f. Without its language file it would print two lines and end
+  // at once.
   std::ofstream(root_ / "quit.txt") << "wait 300\nquit\n";
-  const ShellRun started = Shell("cd '" + Key(launcher, "Path") + "' && '" + Key(launcher, "Exec") +
-                            "' --headless --clock=sim --script='" + (root_ / "quit.txt").string() + "'");
+  const std::string exec = Key(launcher, "Exec");
+  const ShellRun started = Shell("cd '" + Key(launcher, "Path") + "' && '" + exec.substr(0, exec.rfind(" %f")) +
+                                 "' --headless --clock=sim --script='" + (root_ / "quit.txt").string() + "'");
   EXPECT_EQ(started.exit_code, 0) << started.out;
   EXPECT_EQ(started.out.find("ENGLISH.TXL"), std::string::npos) << started.out;
   EXPECT_NE(started.out.find("SEQDECK V"), std::string::npos) << started.out;

@@ -42,7 +42,7 @@ class Installer : public app_test::AppScreenTest {
   void MakeDistribution(const std::string& dir) {
     for (std::string_view name : GeneralFiles) WriteFile(dir + "/" + std::string(name), "file " + std::string(name));
     for (std::string_view name : DemoFiles) WriteFile(dir + "/" + std::string(name), "song " + std::string(name));
-    WriteFile(dir + "/seqdeck.desktop", "[Desktop Entry]\nName=SEQDECK\nPath=/old\nExec=/old/seqdeck\nTerminal=false\n");
+    WriteFile(dir + "/seqdeck.desktop", "[Desktop Entry]\nName=SEQDECK\nPath=/old\nExec=/old/seqdeck %f\nTerminal=false\n");
     for (const char* language : {"english.txl", "dansk.txl"}) {
       fs::copy_file(fs::path(SEQDECK_PROGRAM_DIR) / language, C() / dir / language);
     }
@@ -143,7 +143,7 @@ TEST_F(Installer, InstallsEveryFileWithItsDateTheLauncherAndTheNewProgramDirecto
   const std::string host_target = fs::canonical(C() / "target").string();
   EXPECT_EQ(ReadHostFile(C() / "target" / "seqdeck.desktop"),
             "[Desktop Entry]\nName=SEQDECK\nPath=" + host_target + "\nExec=" + host_target +
-                "/seqdeck\nTerminal=false\n");
+                "/seqdeck %f\nTerminal=false\n");
   EXPECT_EQ(FilesCopied, FilesAvail);
 
   EXPECT_EQ(shell::OurDir, "C:\\TARGET");

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kTextCount = 397;
+constexpr int kTextCount = 399;
 
 struct Shipped {
   const char* file;
@@ -25,7 +25,7 @@ std::vector<int> UsedNumbers() {
   std::vector<int> used;
   const int ranges[][2] = {{0, 130},   {132, 133}, {135, 139}, {141, 158}, {162, 163}, {166, 169},
                            {172, 183}, {185, 211}, {213, 218}, {222, 225}, {236, 299}, {301, 345},
-                           {348, 391}, {394, 396}};
+                           {348, 391}, {394, 398}};
   for (const auto& r : ranges) {
     for (int k = r[0]; k <= r[1]; ++k) used.push_back(k);
   }

@@ -48,7 +48,7 @@ std::vector<Room> Rooms() {
       {{368}, 1, 130, "140 x 21 text button"},
       {{381, 382}, 1, 33, "35 x 11 name-mode button"},
       {{222, 236, 240, 244, 247, 250, 252, 254, 256, 259, 261, 263, 265, 267, 269, 271, 273, 276, 278, 328, 331,
-        336, 359, 378, 384},
+        336, 359, 378, 384, 397},
        2, 240, "message heading"},
       {[] {
          auto v = Span(281, 297);
@@ -69,7 +69,7 @@ std::vector<Room> Rooms() {
 std::vector<std::string> Texts(const char* file) {
   std::ifstream in(std::string(SEQDECK_SOURCE_DIR) + "/assets/lang/" + file + ".txt", std::ios::binary);
   const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto parsed = txl::ParseSource(source, 397);
+  auto parsed = txl::ParseSource(source, 399);
   EXPECT_TRUE(parsed.ok()) << file;
   return parsed.language.texts;
 }

@@ -3,6 +3,7 @@
 // and start again.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,14 @@ TEST(DesktopWindow, ARealClickOnPlayStartsTheMusicAgain) {
   std::thread seqdeck([&] { Shell(run); });
 
   const std::string x = "DISPLAY=" + xvfb.name() + " xdotool ";
-  std::string id = Shell("timeout 30 env " + x + "search --sync --name '^SEQDECK$' | head -1");
+  // The title names the song once it is loaded ("SEQDECK - DEMO.MID").
+  // Short searches: a polling `search --sync` at times held up SDL's video
+  // start on the same server.
+  std::string id;
+  for (int i = 0; i < 150 && id.empty(); ++i) {
+    id = Shell("env " + x + "search --name '^SEQDECK( - .*)?$' | head -1");
+    if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
   ASSERT_FALSE(id.empty()) << "no window titled SEQDECK appeared";
   id = id.substr(0, id.find('\n'));
   int gx = 0, gy = 0, gw = 0, gh = 0;

@@ -57,7 +57,26 @@ class Xvfb {
     if (!up_) Stop();
     return up_;
   }
+  // A small window manager, where one is installed: fullscreen is the window
+  // manager's to grant.
+  bool StartWindowManager() {
+    std::vector<std::string> args{"evilwm", "-display", name_, "-fn", "fixed"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&wm_pid_, "evilwm", nullptr, nullptr, argv.data(), environ) != 0) {
+      wm_pid_ = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return true;
+  }
   void Stop() {
+    if (wm_pid_ > 0) {
+      kill(wm_pid_, SIGTERM);
+      waitpid(wm_pid_, nullptr, 0);
+    }
+    wm_pid_ = -1;
     if (pid_ > 0) {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
@@ -70,6 +89,7 @@ class Xvfb {
  private:
   std::string name_;
   pid_t pid_ = -1;
+  pid_t wm_pid_ = -1;
   bool up_ = false;
 };
 
