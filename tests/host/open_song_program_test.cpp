@@ -134,7 +134,9 @@ TEST_F(OpenSongProgram, SongsThatDoNotOpenShowTheirMessageOnTheDesktop) {
     std::ofstream(dir_ / "shot.txt") << "wait 5000\nshot " << shot.string() << "\nquit\n";
     const ProcessResult run = Run("--script=shot.txt " + c.song);
     EXPECT_EQ(run.exit_code, 0) << c.song;
-    const std::string expected = ReadBytes(fs::path(SEQDECK_SOURCE_DIR) / "tests/host/expected" / c.expected);
+    const fs::path expected_path = fs::path(SEQDECK_SOURCE_DIR) / "tests/host/expected" / c.expected;
+    if (std::getenv("SEQDECK_UPDATE_SHOTS")) fs::copy_file(shot, expected_path, fs::copy_options::overwrite_existing);
+    const std::string expected = ReadBytes(expected_path);
     ASSERT_FALSE(expected.empty()) << c.expected;
     EXPECT_TRUE(ReadBytes(shot) == expected) << "the screen differs from tests/host/expected/" << c.expected;
   }
