@@ -101,24 +101,11 @@ class AppScreenTest : public gui::GadgetTest {
   }
 
   // The screen as the DAC shows it.
-  std::vector<std::uint8_t> ScreenRgb() {
-    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-    vga_->TakeSnapshot(*snapshot);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-    pc::Vga::Render(*snapshot, rgb.data());
-    return rgb;
-  }
+  std::vector<std::uint8_t> ScreenRgb() { return test_support::ScreenRgb(*vga_); }
   // A screen taken earlier against a reviewed PNG under tests/app/expected
   // (written instead with SEQDECK_UPDATE_SHOTS set).
   static void CompareRgb(const std::string& name, const std::vector<std::uint8_t>& rgb) {
-    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
-    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-      return;
-    }
-    const host::PngImage expected = host::ReadPngRgb(path);
-    ASSERT_EQ(expected.error, "") << path;
-    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
+    test_support::CompareWithReviewedPng(std::string(GUI_EXPECTED_DIR) + "/" + name + ".png", rgb);
   }
   const fs::path& C() const { return c_.path(); }
   std::string Current() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/config_req.h"
+#include "support/reviewed_screen.h"
 #include "app/desktop_buttons.h"
 #include "app/desktop_layers.h"
 #include "app/desktop_mixer.h"
@@ -548,19 +549,8 @@ class DeskTopScreens : public DeskTopTest {
     DeskTopTest::TearDown();
   }
   void CompareScreen(const std::string& name) {
-    pc::Vga* vga = machine_->FindDevice<pc::Vga>();
-    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-    vga->TakeSnapshot(*snapshot);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-    pc::Vga::Render(*snapshot, rgb.data());
-    const std::string path = std::string(SEQDECK_SOURCE_DIR) + "/tests/app/expected/" + name + ".png";
-    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-      return;
-    }
-    const host::PngImage expected = host::ReadPngRgb(path);
-    ASSERT_EQ(expected.error, "") << path;
-    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
+    test_support::CompareWithReviewedPng(std::string(SEQDECK_SOURCE_DIR) + "/tests/app/expected/" + name + ".png",
+                                         test_support::ScreenRgb(*machine_->FindDevice<pc::Vga>()));
   }
   std::string_view (*saved_lookup_)(std::uint16_t) = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "gui/window.h"
 #include "gui_fixture.h"
 #include "host/png_io.h"
+#include "support/reviewed_screen.h"
 #include "song/song.h"
 
 namespace gui {
@@ -81,18 +82,8 @@ class WindowTest : public GuiTest {
   // SEQDECK_UPDATE_SHOTS set the PNG is written instead (review it before
   // committing).
   void CompareScreen(const std::string& name) {
-    auto snapshot = std::make_unique<pc::Vga::Snapshot>();
-    vga_->TakeSnapshot(*snapshot);
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pc::Vga::kWidth) * pc::Vga::kHeight * 3);
-    pc::Vga::Render(*snapshot, rgb.data());
-    const std::string path = std::string(GUI_EXPECTED_DIR) + "/" + name + ".png";
-    if (std::getenv("SEQDECK_UPDATE_SHOTS")) {
-      ASSERT_EQ(host::WritePngRgb(path, pc::Vga::kWidth, pc::Vga::kHeight, rgb.data()), "");
-      return;
-    }
-    const host::PngImage expected = host::ReadPngRgb(path);
-    ASSERT_EQ(expected.error, "") << path;
-    EXPECT_TRUE(expected.rgb == rgb) << name << " differs from " << path;
+    test_support::CompareWithReviewedPng(std::string(GUI_EXPECTED_DIR) + "/" + name + ".png",
+                                         test_support::ScreenRgb(*vga_));
   }
 
   // Run the GUI messages that are due. A message not yet due goes to the
